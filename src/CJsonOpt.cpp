@@ -1,0 +1,369 @@
+#include "CJsonOpt.h"
+
+#include <CFileUtil.h>
+#include <NuvLogger.h>
+
+#include <log4cplus/loggingmacros.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QLatin1Char>
+#include <QObject>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <vector>
+
+// A macro rather than a function so that the record carries the file, line
+// and function of the operation whose parse failed.
+#define NAVCONFIG_LOG_PARSE_ERROR(parseError)                                                      \
+    do {                                                                                           \
+        bool loggerUsable = false;                                                                 \
+        log4cplus::Logger& sharedLogger = nuv_public::getLogger(loggerUsable);                     \
+        if (loggerUsable) {                                                                        \
+            LOG4CPLUS_ERROR_FMT(sharedLogger, LOG4CPLUS_TEXT("CJsonReader error: %d, string: %s"), \
+                                static_cast<int>((parseError).error),                              \
+                                (parseError).errorString().toStdString().c_str());                 \
+        }                                                                                          \
+    } while (false)
+
+namespace {
+
+using NavMap = QMap<int, QList<QPair<int, ST_NODE>>>;
+using NavList = QList<QPair<int, ST_NODE>>;
+
+// A file that is missing or cannot be read gives no content, which then fails
+// to parse like any other bad content.
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Reads the navigation file that is about to be rewritten. Fails where the
+// file exists but cannot be opened for reading and writing, or where its
+// directory is missing. A missing file in an existing directory reads as
+// empty, which fails to parse; it is not created, so a failed save leaves
+// nothing behind.
+bool readFileToRewrite(const QString& path, QByteArray& content)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        content = file.readAll();
+        return true;
+    }
+    content.clear();
+    return !file.exists() && QFileInfo(path).absoluteDir().exists();
+}
+
+// Replaces the whole content of the file at path with bytes. The new content
+// goes to a temporary file beside the old one, which is renamed over it only
+// once every byte is written, so the file is always either the old or the new
+// content whole. QSaveFile writes through a symlink and keeps the file's mode.
+bool replaceFileContent(const QString& path, const QByteArray& bytes, QIODevice::OpenMode extraMode)
+{
+    QSaveFile file(path);
+    // A directory that takes no new file but holds a writable one: write that
+    // file in place, as saving did before it went through a temporary file.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly | extraMode))
+        return false;
+    // commit() alone reports success after a short write (file size limit)
+    // or a failed flush (full disk) and would put the cut file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void takeText(QString& field, const QJsonObject& object, QLatin1String key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isUndefined())
+        field = value.toString();
+}
+
+void takeNumber(int& field, const QJsonObject& object, QLatin1String key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isUndefined())
+        field = value.toInt(0);
+}
+
+// Members are inserted in the order QJsonObject keeps them, so that each
+// insert appends.
+QJsonObject buttonObject(const ST_NODE& node)
+{
+    QJsonObject object;
+    object.insert(QLatin1String("data"), node.data);
+    object.insert(QLatin1String("icon"), node.icon);
+    object.insert(QLatin1String("name"), node.name);
+    object.insert(QLatin1String("opt"), node.opt);
+    object.insert(QLatin1String("used"), node.used);
+    object.insert(QLatin1String("web"), node.web);
+    object.insert(QLatin1String("webData"), node.webData);
+    return object;
+}
+
+// The deepest level of entries whose file the JSON parser still reads back:
+// the root object and its "items" array take two of the parser's 1024
+// levels, and every level of entries two more (the entry and its "items").
+int maxEntryDepth()
+{
+    return 511;
+}
+
+// Whether getSaveItems can write the map. Its walk from -1 never ends where
+// an entry carries -1 or the id of an entry on its own path, and a file
+// nested deeper than the parser reads would load nothing at the next start.
+bool isWritableTree(const NavMap& nav)
+{
+    struct Level
+    {
+        int parentId;
+        const NavList* entries;
+        int next;
+    };
+
+    const auto top = nav.constFind(-1);
+    if (top == nav.constEnd() || top->isEmpty())
+        return true;
+
+    std::vector<Level> path{{-1, &*top, 0}};
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.entries->size()) {
+            path.pop_back();
+            continue;
+        }
+        const int id = level.entries->at(level.next++).first;
+        const auto children = nav.constFind(id);
+        if (children == nav.constEnd() || children->isEmpty())
+            continue;
+        for (const Level& above : path) {
+            if (above.parentId == id)
+                return false;
+        }
+        if (static_cast<int>(path.size()) >= maxEntryDepth())
+            return false;
+        path.push_back({id, &*children, 0});
+    }
+    return true;
+}
+
+} // namespace
+
+CJsonOpt::CJsonOpt()
+{
+    QDir dir(QString::fromStdString(nuv_public::CFileUtil::getCurModuleDir()));
+    // A step that cannot be taken leaves the directory where it is; the
+    // files are then looked for from there.
+    dir.cdUp();
+    dir.cdUp();
+    dir.cd(QLatin1String("data"));
+    dir.cd(QLatin1String("model"));
+    m_btnJsonPath = dir.filePath(QLatin1String("ButtonGroupWidget.json"));
+    m_navJsonPath = dir.filePath(QLatin1String("NavigationWidget.json"));
+
+    readBtnJson(m_btnJsonPath);
+    readNavJson(m_navJsonPath);
+    onFirst();
+}
+
+CJsonOpt::CJsonOpt(const CJsonOpt&) = default;
+CJsonOpt::CJsonOpt(CJsonOpt&&) = default;
+CJsonOpt::~CJsonOpt() = default;
+CJsonOpt& CJsonOpt::operator=(const CJsonOpt&) = default;
+CJsonOpt& CJsonOpt::operator=(CJsonOpt&&) = default;
+
+QMap<QString, ST_NODE>& CJsonOpt::getButtonMap()
+{
+    return m_buttonMap;
+}
+
+QMap<int, QList<QPair<int, ST_NODE>>>& CJsonOpt::getNavMap()
+{
+    return m_navMap;
+}
+
+QString& CJsonOpt::getSeparatorPath()
+{
+    return m_separatorPath;
+}
+
+ST_NODE CJsonOpt::getStButton(const QString& key)
+{
+    return m_buttonMap.value(key, ST_NODE());
+}
+
+void CJsonOpt::makeStButton(ST_NODE& node, const QJsonObject& object)
+{
+    takeText(node.name, object, QLatin1String("name"));
+    takeText(node.icon, object, QLatin1String("icon"));
+    takeText(node.data, object, QLatin1String("data"));
+    takeNumber(node.opt, object, QLatin1String("opt"));
+    takeNumber(node.used, object, QLatin1String("used"));
+    takeNumber(node.web, object, QLatin1String("web"));
+    takeText(node.webData, object, QLatin1String("webData"));
+    takeText(node.webType, object, QLatin1String("webType"));
+    takeText(node.url, object, QLatin1String("url"));
+}
+
+void CJsonOpt::onFirst()
+{
+    if (!m_buttonMap.isEmpty())
+        return;
+
+    QStringList topLevelEntries;
+    const int topLevelCount = m_navMap.value(-1, NavList()).size();
+    for (int i = 0; i < topLevelCount; ++i)
+        topLevelEntries.append(QLatin1String("1"));
+
+    ST_NODE button;
+    button.name = QObject::tr("自定义项目");
+    button.opt = 2;
+    button.data = topLevelEntries.join(QLatin1Char(','));
+    m_buttonMap.insert(QLatin1String("m_button1"), button);
+}
+
+void CJsonOpt::readBtnJson(const QString& path)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(readWholeFile(path), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        NAVCONFIG_LOG_PARSE_ERROR(parseError);
+        return;
+    }
+
+    const QJsonObject root = document.object();
+    for (auto member = root.constBegin(); member != root.constEnd(); ++member) {
+        const QString key = member.key();
+        if (key == QLatin1String("separator")) {
+            m_separatorPath = member.value().toString();
+            continue;
+        }
+        ST_NODE button;
+        makeStButton(button, member.value().toObject());
+        m_buttonMap.insert(key, button);
+    }
+}
+
+bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
+{
+    QJsonObject root;
+    root.insert(QLatin1String("separator"), m_separatorPath);
+    // A button keyed "separator" replaces the separator path in the file.
+    for (auto button = buttons.constBegin(); button != buttons.constEnd(); ++button)
+        root.insert(button.key(), buttonObject(button.value()));
+
+    return replaceFileContent(m_btnJsonPath, QJsonDocument(root).toJson(), QIODevice::Text);
+}
+
+void CJsonOpt::readNavJson(const QString& path)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(readWholeFile(path), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        NAVCONFIG_LOG_PARSE_ERROR(parseError);
+        return;
+    }
+
+    const QJsonObject root = document.object();
+    const QJsonValue items = root.value(QLatin1String("items"));
+    if (items.isUndefined())
+        return;
+
+    // Three levels are read; ids are handed out in pre-order.
+    int nextId = 0;
+    const QJsonArray topLevel = items.toArray();
+    for (const QJsonValue& topValue : topLevel) {
+        const QJsonObject topObject = topValue.toObject();
+        QPair<int, ST_NODE> topEntry(nextId++, ST_NODE());
+        makeStButton(topEntry.second, topObject);
+
+        const QJsonArray children = topObject.value(QLatin1String("items")).toArray();
+        for (const QJsonValue& childValue : children) {
+            const QJsonObject childObject = childValue.toObject();
+            QPair<int, ST_NODE> childEntry(nextId++, ST_NODE());
+            makeStButton(childEntry.second, childObject);
+
+            const QJsonArray grandchildren = childObject.value(QLatin1String("items")).toArray();
+            for (const QJsonValue& grandchildValue : grandchildren) {
+                QPair<int, ST_NODE> grandchildEntry(nextId++, ST_NODE());
+                makeStButton(grandchildEntry.second, grandchildValue.toObject());
+                m_navMap[childEntry.first].append(grandchildEntry);
+            }
+            m_navMap[topEntry.first].append(childEntry);
+        }
+        m_navMap[-1].append(topEntry);
+    }
+}
+
+QJsonArray CJsonOpt::getSaveItems(const QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId)
+{
+    const NavList entries = nav.value(parentId, NavList());
+    QJsonArray items;
+    for (const QPair<int, ST_NODE>& entry : entries) {
+        const ST_NODE& node = entry.second;
+        // In the order QJsonObject keeps the members, so that each insert
+        // appends.
+        QJsonObject object;
+        object.insert(QLatin1String("data"), node.data);
+        object.insert(QLatin1String("icon"), node.icon);
+        object.insert(QLatin1String("items"), getSaveItems(nav, entry.first));
+        object.insert(QLatin1String("name"), node.name);
+        object.insert(QLatin1String("opt"), node.opt);
+        object.insert(QLatin1String("url"), node.url);
+        object.insert(QLatin1String("used"), node.used);
+        object.insert(QLatin1String("web"), node.web);
+        object.insert(QLatin1String("webType"), node.webType);
+        items.append(object);
+    }
+    return items;
+}
+
+bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
+{
+    QJsonObject configure;
+    {
+        QByteArray current;
+        if (!readFileToRewrite(m_navJsonPath, current))
+            return false;
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(current, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            NAVCONFIG_LOG_PARSE_ERROR(parseError);
+            return false;
+        }
+        configure = document.object().value(QLatin1String("configure")).toObject();
+    }
+
+    if (!isWritableTree(nav))
+        return false;
+
+    QJsonObject root;
+    root.insert(QLatin1String("configure"), configure);
+    root.insert(QLatin1String("items"), getSaveItems(nav, -1));
+    return replaceFileContent(m_navJsonPath, QJsonDocument(root).toJson(), QIODevice::NotOpen);
+}
+
+bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
+                        const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
+{
+    if (!saveButtonJson(buttons))
+        return false;
+    if (saveNavJson(nav))
+        return true;
+    // The navigation file keeps its old content; put the button group file
+    // back to the object's own buttons.
+    saveButtonJson(m_buttonMap);
+    return false;
+}

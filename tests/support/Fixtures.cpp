@@ -1,0 +1,167 @@
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+ConfigDir::ConfigDir()
+{
+    testhost::reset();
+    QDir(m_tmp.path()).mkpath(QStringLiteral("D/a/b"));
+    QDir(m_tmp.path()).mkpath(QStringLiteral("D/data/model"));
+    testhost::setModuleDir((m_tmp.path() + QStringLiteral("/D/a/b")).toStdString());
+}
+
+ConfigDir::~ConfigDir()
+{
+    testhost::reset();
+}
+
+QString ConfigDir::root() const
+{
+    return m_tmp.path() + QStringLiteral("/D");
+}
+
+QString ConfigDir::modelDir() const
+{
+    return root() + QStringLiteral("/data/model");
+}
+
+QString ConfigDir::path(const QString& name) const
+{
+    return modelDir() + QLatin1Char('/') + name;
+}
+
+void ConfigDir::write(const QString& name, const QByteArray& bytes) const
+{
+    writeFile(path(name), bytes);
+}
+
+QByteArray ConfigDir::read(const QString& name) const
+{
+    return readFile(path(name));
+}
+
+bool ConfigDir::exists(const QString& name) const
+{
+    return QFileInfo::exists(path(name));
+}
+
+QStringList ConfigDir::entries() const
+{
+    return QDir(modelDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+}
+
+void ConfigDir::openToEveryone() const
+{
+    const QStringList dirs{m_tmp.path(), root(), root() + QStringLiteral("/data"), modelDir()};
+    for (const QString& d : dirs)
+        ::chmod(QFile::encodeName(d).constData(), 0777);
+    for (const QString& name : entries())
+        ::chmod(QFile::encodeName(path(name)).constData(), 0666);
+}
+
+namespace {
+
+std::string text(const QString& value)
+{
+    if (value.isNull())
+        return "<null>";
+    return '"' + value.toStdString() + '"';
+}
+
+} // namespace
+
+std::string fieldsOf(const ST_NODE& node)
+{
+    std::ostringstream out;
+    out << "name=" << text(node.name) << " used=" << node.used << " opt=" << node.opt
+        << " icon=" << text(node.icon) << " web=" << node.web << " data=" << text(node.data)
+        << " webData=" << text(node.webData) << " webType=" << text(node.webType)
+        << " url=" << text(node.url);
+    return out.str();
+}
+
+std::string describeNav(const NavMap& nav)
+{
+    std::ostringstream out;
+    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
+        out << it.key() << ':';
+        for (const auto& entry : it.value())
+            out << ' ' << entry.first << ' ' << entry.second.name.toStdString();
+        out << '\n';
+    }
+    return out.str();
+}
+
+std::string describeButtons(const ButtonMap& buttons)
+{
+    std::ostringstream out;
+    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
+        out << it.key().toStdString() << ": " << fieldsOf(it.value()) << '\n';
+    return out.str();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        << path.toStdString() << ": " << file.errorString().toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+}
+
+ST_NODE makeNode(const QString& name)
+{
+    ST_NODE node;
+    node.name = name;
+    return node;
+}
+
+int runInChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int runUnprivileged(const std::function<int()>& body)
+{
+    if (::geteuid() != 0)
+        return runInChild(body);
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return -2;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    return runInChild([&]() {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            return 99;
+        return body();
+    });
+}

@@ -1,0 +1,80 @@
+#ifndef NAVCONFIG_TESTS_FIXTURES_H
+#define NAVCONFIG_TESTS_FIXTURES_H
+
+#include "TestHost.h"
+
+#include <CJsonOpt.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using NavMap = QMap<int, QList<QPair<int, ST_NODE>>>;
+using ButtonMap = QMap<QString, ST_NODE>;
+
+inline const QString kButtonFile = QStringLiteral("ButtonGroupWidget.json");
+inline const QString kNavFile = QStringLiteral("NavigationWidget.json");
+
+// A host installation in a temporary directory: the module runs in D/a/b and
+// its configuration lies in D/data/model. The test doubles report D/a/b as
+// the module directory while the object lives.
+class ConfigDir
+{
+public:
+    ConfigDir();
+    ~ConfigDir();
+
+    QString root() const;     // D
+    QString modelDir() const; // D/data/model
+    QString path(const QString& name) const;
+
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+    bool exists(const QString& name) const;
+    // The names in the model directory, sorted; shows stray temporary files.
+    QStringList entries() const;
+    // Lets every user into D/data/model and its files, for a child that runs
+    // unprivileged.
+    void openToEveryone() const;
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+class ConfigTest : public ::testing::Test
+{
+protected:
+    ConfigDir dir;
+};
+
+// One line per field, null strings shown as <null>, so that a failed
+// comparison says which field differs.
+std::string fieldsOf(const ST_NODE& node);
+// "parent: id name, id name" per key, in key order.
+std::string describeNav(const NavMap& nav);
+std::string describeButtons(const ButtonMap& buttons);
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+ST_NODE makeNode(const QString& name);
+
+// Runs body in a forked child and returns its exit code, or 128 plus the
+// signal that ended it. The child never returns into the test.
+int runInChild(const std::function<int()>& body);
+
+// Runs body in a child that holds no privileges: as "nobody" when the test
+// runs as root, as the test's own user otherwise. Returns -2 when root cannot
+// drop to "nobody" (no such user).
+int runUnprivileged(const std::function<int()>& body);
+
+#endif // NAVCONFIG_TESTS_FIXTURES_H
