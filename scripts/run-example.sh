@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds navconfig and shows where the library is.
+# Installs what is missing, builds the library and the example host, and shows
+# the sample configuration with it. Further arguments are a navconf command
+# instead of "show", e.g. scripts/run-example.sh check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target navconfig
-echo "navconfig built: $(readlink -f build/libnavconfig.so)"
+cmake --build build -j "$(nproc)" --target navconf >/dev/null
+[ $# -gt 0 ] || set -- show
+exec build/demo/app/bin/navconf "$@"

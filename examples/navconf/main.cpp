@@ -1,0 +1,483 @@
+// navconf: shows and edits the navigation and button group configuration of
+// the installation it runs in, as a host does, through navconfig alone.
+
+#include <CJsonOpt.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using NavMap = QMap<int, QList<QPair<int, ST_NODE>>>;
+using ButtonMap = QMap<QString, ST_NODE>;
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int fail(const QString& message)
+{
+    err() << "navconf: " << message << Qt::endl;
+    return 1;
+}
+
+// The directory in which the library looks for the files: data/model two
+// levels above the program, as the library walks it.
+QDir configDir()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.cdUp();
+    dir.cd(QStringLiteral("data"));
+    dir.cd(QStringLiteral("model"));
+    return dir;
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// ----- show -------------------------------------------------------------
+
+void showButtons(CJsonOpt& config)
+{
+    out() << "Button group (" << configDir().filePath(QStringLiteral("ButtonGroupWidget.json"))
+          << ")\n";
+    out() << "  separator: " << quoted(config.getSeparatorPath()) << "\n";
+    const ButtonMap& buttons = config.getButtonMap();
+    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it) {
+        const ST_NODE& b = it.value();
+        out() << "  " << it.key() << ": " << b.name << "\n"
+              << "      used=" << b.used << " opt=" << b.opt << " web=" << b.web
+              << " icon=" << quoted(b.icon) << " data=" << quoted(b.data)
+              << " webData=" << quoted(b.webData) << "\n";
+    }
+}
+
+void showEntries(const NavMap& nav, int parentId, int depth, QSet<int>& onPath)
+{
+    for (const auto& entry : nav.value(parentId)) {
+        const ST_NODE& e = entry.second;
+        out() << QString(2 * depth + 2, QLatin1Char(' ')) << "[" << entry.first << "] " << e.name;
+        if (!e.icon.isEmpty())
+            out() << "  icon=" << e.icon;
+        if (!e.url.isEmpty())
+            out() << "  url=" << e.url;
+        if (!e.used)
+            out() << "  (unused)";
+        out() << "\n";
+        if (onPath.contains(entry.first))
+            continue;
+        onPath.insert(entry.first);
+        showEntries(nav, entry.first, depth + 1, onPath);
+        onPath.remove(entry.first);
+    }
+}
+
+int show(CJsonOpt& config)
+{
+    showButtons(config);
+    out() << "\nNavigation (" << configDir().filePath(QStringLiteral("NavigationWidget.json"))
+          << ")\n";
+    if (config.getNavMap().value(-1).isEmpty())
+        out() << "  (no entries)\n";
+    QSet<int> onPath{-1};
+    showEntries(config.getNavMap(), -1, 0, onPath);
+    return 0;
+}
+
+// ----- check ------------------------------------------------------------
+
+// Line and column, both from 1, of a byte offset into UTF-8 text.
+QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
+{
+    offset = std::min(std::max(offset, 0), int(text.size()));
+    const QByteArray before = text.left(offset);
+    const int line = before.count('\n') + 1;
+    const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
+    return qMakePair(line, QString::fromUtf8(lastLine).size() + 1);
+}
+
+bool checkFile(const QString& name)
+{
+    const QString path = configDir().filePath(name);
+    out() << name << ": ";
+    QFile file(path);
+    if (!file.exists()) {
+        out() << "missing (" << path << ")\n";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        out() << "cannot be read: " << file.errorString() << "\n";
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const auto where = lineAndColumn(content, parseError.offset);
+        out() << "does not parse: " << parseError.errorString() << " at line " << where.first
+              << ", column " << where.second << "\n";
+        return false;
+    }
+    if (!document.isObject()) {
+        out() << "loads nothing: the document is not an object\n";
+        return false;
+    }
+    out() << "loads\n";
+    return true;
+}
+
+int check()
+{
+    const bool buttons = checkFile(QStringLiteral("ButtonGroupWidget.json"));
+    const bool nav = checkFile(QStringLiteral("NavigationWidget.json"));
+    return buttons && nav ? 0 : 1;
+}
+
+// ----- fields -----------------------------------------------------------
+
+bool parseInt(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+// Sets a field of a record by its JSON name; false with a message where the
+// field is not one the file keeps or the value does not fit.
+bool setField(ST_NODE& node, const QString& field, const QString& value, const QStringList& kept,
+              QString& error)
+{
+    if (!kept.contains(field)) {
+        error = QStringLiteral("unknown field \"%1\" (one of: %2)").arg(field, kept.join(", "));
+        return false;
+    }
+    int* number = field == "used" ? &node.used : field == "opt" ? &node.opt
+                                             : field == "web"   ? &node.web
+                                                                : nullptr;
+    if (number) {
+        if (!parseInt(value, *number)) {
+            error = QStringLiteral("field \"%1\" takes a whole number, not \"%2\"").arg(field, value);
+            return false;
+        }
+        return true;
+    }
+    QString* text = field == "name"      ? &node.name
+                    : field == "icon"    ? &node.icon
+                    : field == "data"    ? &node.data
+                    : field == "webData" ? &node.webData
+                    : field == "webType" ? &node.webType
+                                         : &node.url;
+    *text = value;
+    return true;
+}
+
+QStringList buttonFields()
+{
+    return {"name", "used", "opt", "icon", "web", "data", "webData"};
+}
+
+QStringList entryFields()
+{
+    return {"name", "used", "opt", "icon", "web", "data", "webType", "url"};
+}
+
+// ----- navigation edits -------------------------------------------------
+
+// The list and index that hold the entry with this id, or nullptr.
+QList<QPair<int, ST_NODE>>* findEntry(NavMap& nav, int id, int& index)
+{
+    for (auto it = nav.begin(); it != nav.end(); ++it) {
+        for (int i = 0; i < it.value().size(); ++i) {
+            if (it.value().at(i).first == id) {
+                index = i;
+                return &it.value();
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The level of an entry: 1 for a top-level entry; 0 when it is not reached.
+int levelOf(const NavMap& nav, int id)
+{
+    std::function<int(int, int)> search = [&](int parent, int level) -> int {
+        if (level > 3)
+            return 0;
+        for (const auto& entry : nav.value(parent)) {
+            if (entry.first == id)
+                return level;
+            if (const int found = search(entry.first, level + 1))
+                return found;
+        }
+        return 0;
+    };
+    return search(-1, 1);
+}
+
+int nextFreeId(const NavMap& nav)
+{
+    int highest = -1;
+    for (const auto& list : nav)
+        for (const auto& entry : list)
+            highest = std::max(highest, entry.first);
+    return highest + 1;
+}
+
+void removeSubtree(NavMap& nav, int id)
+{
+    const auto children = nav.take(id);
+    for (const auto& child : children)
+        removeSubtree(nav, child.first);
+}
+
+bool saveNav(CJsonOpt& config)
+{
+    if (config.saveNavJson(config.getNavMap()))
+        return true;
+    err() << "navconf: could not save "
+          << configDir().filePath(QStringLiteral("NavigationWidget.json"))
+          << " (it must exist and hold a JSON document that parses, and be writable);"
+             " the file is unchanged"
+          << Qt::endl;
+    return false;
+}
+
+bool saveButtons(CJsonOpt& config)
+{
+    if (config.saveButtonJson(config.getButtonMap()))
+        return true;
+    err() << "navconf: could not save "
+          << configDir().filePath(QStringLiteral("ButtonGroupWidget.json"))
+          << "; the file is unchanged" << Qt::endl;
+    return false;
+}
+
+int parseId(const QString& text, int& id)
+{
+    if (!parseInt(text, id))
+        return fail(QStringLiteral("\"%1\" is not an entry id").arg(text));
+    return 0;
+}
+
+int addEntry(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 2)
+        return fail("usage: add-entry PARENT-ID NAME  (PARENT-ID -1 for a top-level entry)");
+    int parent = 0;
+    if (parseId(args.at(0), parent))
+        return 1;
+    NavMap& nav = config.getNavMap();
+    if (parent != -1) {
+        const int level = levelOf(nav, parent);
+        if (level == 0)
+            return fail(QStringLiteral("no entry with id %1").arg(parent));
+        if (level >= 3)
+            return fail(QStringLiteral("entry %1 is on the third level; entries below it are "
+                                       "not loaded")
+                            .arg(parent));
+    }
+    const int id = nextFreeId(nav);
+    ST_NODE entry;
+    entry.name = args.at(1);
+    nav[parent].append(qMakePair(id, entry));
+    if (!saveNav(config))
+        return 1;
+    out() << "added entry " << id << " under " << parent << "\n";
+    return 0;
+}
+
+int removeEntry(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 1)
+        return fail("usage: remove-entry ID");
+    int id = 0;
+    if (parseId(args.at(0), id))
+        return 1;
+    NavMap& nav = config.getNavMap();
+    int index = 0;
+    QList<QPair<int, ST_NODE>>* list = findEntry(nav, id, index);
+    if (!list)
+        return fail(QStringLiteral("no entry with id %1").arg(id));
+    list->removeAt(index);
+    removeSubtree(nav, id);
+    if (!saveNav(config))
+        return 1;
+    out() << "removed entry " << id << " and the entries below it\n";
+    return 0;
+}
+
+int setEntry(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 3)
+        return fail("usage: set-entry ID FIELD VALUE");
+    int id = 0;
+    if (parseId(args.at(0), id))
+        return 1;
+    int index = 0;
+    QList<QPair<int, ST_NODE>>* list = findEntry(config.getNavMap(), id, index);
+    if (!list)
+        return fail(QStringLiteral("no entry with id %1").arg(id));
+    QString error;
+    if (!setField((*list)[index].second, args.at(1), args.at(2), entryFields(), error))
+        return fail(error);
+    if (!saveNav(config))
+        return 1;
+    out() << "entry " << id << ": " << args.at(1) << " = " << quoted(args.at(2)) << "\n";
+    return 0;
+}
+
+// ----- button edits -----------------------------------------------------
+
+int setButton(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 3)
+        return fail("usage: set-button KEY FIELD VALUE");
+    ButtonMap& buttons = config.getButtonMap();
+    if (!buttons.contains(args.at(0)))
+        return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
+    QString error;
+    if (!setField(buttons[args.at(0)], args.at(1), args.at(2), buttonFields(), error))
+        return fail(error);
+    if (!saveButtons(config))
+        return 1;
+    out() << "button " << args.at(0) << ": " << args.at(1) << " = " << quoted(args.at(2)) << "\n";
+    return 0;
+}
+
+int addButton(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 2)
+        return fail("usage: add-button KEY NAME");
+    const QString& key = args.at(0);
+    if (key.isEmpty() || key == "separator")
+        return fail(QStringLiteral("\"%1\" cannot be a button key").arg(key));
+    ButtonMap& buttons = config.getButtonMap();
+    if (buttons.contains(key))
+        return fail(QStringLiteral("a button \"%1\" exists already").arg(key));
+    ST_NODE button;
+    button.name = args.at(1);
+    buttons.insert(key, button);
+    if (!saveButtons(config))
+        return 1;
+    out() << "added button " << key << "\n";
+    return 0;
+}
+
+int removeButton(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 1)
+        return fail("usage: remove-button KEY");
+    if (!config.getButtonMap().remove(args.at(0)))
+        return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
+    if (!saveButtons(config))
+        return 1;
+    out() << "removed button " << args.at(0) << "\n";
+    return 0;
+}
+
+int setSeparator(CJsonOpt& config, const QStringList& args)
+{
+    if (args.size() != 1)
+        return fail("usage: set-separator PATH");
+    config.getSeparatorPath() = args.at(0);
+    if (!saveButtons(config))
+        return 1;
+    out() << "separator = " << quoted(args.at(0)) << "\n";
+    return 0;
+}
+
+// Saves both files in one call, as a host does after an editing session.
+int saveAll(CJsonOpt& config, const QStringList& args)
+{
+    if (!args.isEmpty())
+        return fail("usage: save");
+    if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
+        return fail("could not save both files; the navigation file is unchanged and the "
+                    "button group file holds the loaded buttons");
+    out() << "saved both files\n";
+    return 0;
+}
+
+struct Command
+{
+    const char* name;
+    const char* summary;
+    std::function<int(CJsonOpt&, const QStringList&)> run;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("navconf"));
+
+    const QList<Command> commands = {
+        {"show", "show the button group and the navigation tree with entry ids",
+         [](CJsonOpt& c, const QStringList&) { return show(c); }},
+        {"check", "say whether each file loads, and where a file that does not parse breaks",
+         nullptr},
+        {"add-entry", "PARENT-ID NAME: add an entry (PARENT-ID -1: top level)", addEntry},
+        {"remove-entry", "ID: remove an entry and the entries below it", removeEntry},
+        {"set-entry", "ID FIELD VALUE: set name, icon, data, url, webType, used, opt or web",
+         setEntry},
+        {"add-button", "KEY NAME: add a button", addButton},
+        {"remove-button", "KEY: remove a button", removeButton},
+        {"set-button", "KEY FIELD VALUE: set name, icon, data, webData, used, opt or web",
+         setButton},
+        {"set-separator", "PATH: set the separator path", setSeparator},
+        {"save", "write both files back as loaded", saveAll},
+    };
+
+    QString description = QStringLiteral(
+        "Shows and edits the navigation and button group configuration in %1.\n\nCommands:\n")
+                              .arg(QDir::toNativeSeparators(configDir().path()));
+    for (const Command& command : commands)
+        description += QStringLiteral("  %1  %2\n").arg(command.name, -14).arg(command.summary);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("what to do"));
+    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("its arguments"),
+                                 QStringLiteral("[arguments...]"));
+    // Entry ids such as -1 are arguments, not options.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.process(app);
+
+    QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) {
+        err() << parser.helpText();
+        return 1;
+    }
+    const QString name = args.takeFirst();
+    for (const Command& command : commands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        if (!command.run)
+            return check();
+        CJsonOpt config;
+        return command.run(config, args);
+    }
+    return fail(QStringLiteral("unknown command \"%1\"; see --help").arg(name));
+}
