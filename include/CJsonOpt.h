@@ -52,10 +52,10 @@ class NAVCONFIG_EXPORT CJsonOpt
 public:
     CJsonOpt();
     CJsonOpt(const CJsonOpt&);
-    CJsonOpt(CJsonOpt&&);
+    CJsonOpt(CJsonOpt&&) noexcept;
     ~CJsonOpt();
     CJsonOpt& operator=(const CJsonOpt&);
-    CJsonOpt& operator=(CJsonOpt&&);
+    CJsonOpt& operator=(CJsonOpt&&) noexcept;
 
     QMap<QString, ST_NODE>& getButtonMap();
     QMap<int, QList<QPair<int, ST_NODE>>>& getNavMap();

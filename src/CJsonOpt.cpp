@@ -179,10 +179,10 @@ CJsonOpt::CJsonOpt()
 }
 
 CJsonOpt::CJsonOpt(const CJsonOpt&) = default;
-CJsonOpt::CJsonOpt(CJsonOpt&&) = default;
+CJsonOpt::CJsonOpt(CJsonOpt&&) noexcept = default;
 CJsonOpt::~CJsonOpt() = default;
 CJsonOpt& CJsonOpt::operator=(const CJsonOpt&) = default;
-CJsonOpt& CJsonOpt::operator=(CJsonOpt&&) = default;
+CJsonOpt& CJsonOpt::operator=(CJsonOpt&&) noexcept = default;
 
 QMap<QString, ST_NODE>& CJsonOpt::getButtonMap()
 {

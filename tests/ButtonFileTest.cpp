@@ -116,19 +116,18 @@ TEST_F(ConfigTest, SaveWritesTheDocumentedBytes)
     CJsonOpt opt;
     ASSERT_TRUE(opt.saveButtonJson(opt.getButtonMap()));
 
-    EXPECT_EQ(dir.read(kButtonFile).toStdString(),
-              "{\n"
-              "    \"m_button1\": {\n"
-              "        \"data\": \"1\",\n"
-              "        \"icon\": \"\",\n"
-              "        \"name\": \"自定义项目\",\n"
-              "        \"opt\": 2,\n"
-              "        \"used\": 1,\n"
-              "        \"web\": 1,\n"
-              "        \"webData\": \"\"\n"
-              "    },\n"
-              "    \"separator\": \"\"\n"
-              "}\n");
+    EXPECT_EQ(dir.read(kButtonFile).toStdString(), "{\n"
+                                                   "    \"m_button1\": {\n"
+                                                   "        \"data\": \"1\",\n"
+                                                   "        \"icon\": \"\",\n"
+                                                   "        \"name\": \"自定义项目\",\n"
+                                                   "        \"opt\": 2,\n"
+                                                   "        \"used\": 1,\n"
+                                                   "        \"web\": 1,\n"
+                                                   "        \"webData\": \"\"\n"
+                                                   "    },\n"
+                                                   "    \"separator\": \"\"\n"
+                                                   "}\n");
 }
 
 TEST_F(ConfigTest, SaveWritesSevenMembersAndDropsTheRest)
@@ -144,28 +143,27 @@ TEST_F(ConfigTest, SaveWritesSevenMembersAndDropsTheRest)
     buttons.remove("version");
     ASSERT_TRUE(opt.saveButtonJson(buttons));
 
-    EXPECT_EQ(dir.read(kButtonFile).toStdString(),
-              "{\n"
-              "    \"a\": {\n"
-              "        \"data\": \"\",\n"
-              "        \"icon\": \"\",\n"
-              "        \"name\": \"A\",\n"
-              "        \"opt\": 1,\n"
-              "        \"used\": 1,\n"
-              "        \"web\": 1,\n"
-              "        \"webData\": \"wd\"\n"
-              "    },\n"
-              "    \"separator\": \"sep\",\n"
-              "    \"zeta\": {\n"
-              "        \"data\": \"\",\n"
-              "        \"icon\": \"\",\n"
-              "        \"name\": \"\",\n"
-              "        \"opt\": 1,\n"
-              "        \"used\": 0,\n"
-              "        \"web\": 1,\n"
-              "        \"webData\": \"\"\n"
-              "    }\n"
-              "}\n");
+    EXPECT_EQ(dir.read(kButtonFile).toStdString(), "{\n"
+                                                   "    \"a\": {\n"
+                                                   "        \"data\": \"\",\n"
+                                                   "        \"icon\": \"\",\n"
+                                                   "        \"name\": \"A\",\n"
+                                                   "        \"opt\": 1,\n"
+                                                   "        \"used\": 1,\n"
+                                                   "        \"web\": 1,\n"
+                                                   "        \"webData\": \"wd\"\n"
+                                                   "    },\n"
+                                                   "    \"separator\": \"sep\",\n"
+                                                   "    \"zeta\": {\n"
+                                                   "        \"data\": \"\",\n"
+                                                   "        \"icon\": \"\",\n"
+                                                   "        \"name\": \"\",\n"
+                                                   "        \"opt\": 1,\n"
+                                                   "        \"used\": 0,\n"
+                                                   "        \"web\": 1,\n"
+                                                   "        \"webData\": \"\"\n"
+                                                   "    }\n"
+                                                   "}\n");
 
     // Reloaded, the buttons are the same but for the members not written.
     CJsonOpt reloaded;

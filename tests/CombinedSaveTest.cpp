@@ -90,7 +90,8 @@ TEST_F(CombinedSave, FailedNavigationWriteRollsTheButtonFileBack)
         std::function<NavMap(CJsonOpt&)> nav;
         size_t records;
     } const rows[] = {
-        {"unparsable navigation file", "{\"items\": [", [](CJsonOpt& o) { return o.getNavMap(); }, 1},
+        {"unparsable navigation file", "{\"items\": [", [](CJsonOpt& o) { return o.getNavMap(); },
+         1},
         {"map with a loop", kNav,
          [](CJsonOpt&) {
              NavMap nav = otherNav();
@@ -101,7 +102,8 @@ TEST_F(CombinedSave, FailedNavigationWriteRollsTheButtonFileBack)
     };
     for (const Row& row : rows) {
         for (bool ownButtons : {false, true}) {
-            SCOPED_TRACE(std::string(row.label) + (ownButtons ? ", own buttons" : ", other buttons"));
+            SCOPED_TRACE(std::string(row.label) +
+                         (ownButtons ? ", own buttons" : ", other buttons"));
             SetUp();
             CJsonOpt opt;
             opt.getButtonMap().insert("edit", makeNode("Edited"));
@@ -128,7 +130,8 @@ TEST_F(CombinedSave, FailedRollbackLeavesTheFirstWriteWhole)
     const int code = runInChild([this]() {
         CJsonOpt opt;
         for (int i = 0; i < 2000; ++i)
-            opt.getButtonMap().insert(QStringLiteral("own%1").arg(i), makeNode("a long enough name"));
+            opt.getButtonMap().insert(QStringLiteral("own%1").arg(i),
+                                      makeNode("a long enough name"));
         dir.write(kNavFile, "unparsable");
         ::signal(SIGXFSZ, SIG_IGN);
         // Enough for the small map passed, too little for the object's own.

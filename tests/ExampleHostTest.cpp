@@ -101,13 +101,15 @@ TEST_F(ExampleHost, EditsAreSavedThroughTheLibrary)
          }},
         {{"add-entry", "1", "Firmware"},
          [](const QJsonObject&, const QJsonObject& nav) {
-             const QJsonArray children = nav.value("items").toArray().at(1).toObject().value("items").toArray();
+             const QJsonArray children =
+                 nav.value("items").toArray().at(1).toObject().value("items").toArray();
              return children.size() == 3 && children.at(2).toObject().value("name") == "Firmware";
          }},
         {{"remove-entry", "2"},
          [](const QJsonObject&, const QJsonObject& nav) {
              const QByteArray text = QJsonDocument(nav).toJson();
-             return !text.contains("Inventory") && !text.contains("Servers") && text.contains("Alarms");
+             return !text.contains("Inventory") && !text.contains("Servers") &&
+                    text.contains("Alarms");
          }},
         {{"set-entry", "6", "name", "Settings only"},
          [](const QJsonObject&, const QJsonObject& nav) {
@@ -128,7 +130,9 @@ TEST_F(ExampleHost, EditsAreSavedThroughTheLibrary)
         {{"remove-button", "m_button3"},
          [](const QJsonObject& b, const QJsonObject&) { return !b.contains("m_button3"); }},
         {{"set-separator", "/opt/sep.png"},
-         [](const QJsonObject& b, const QJsonObject&) { return b.value("separator") == "/opt/sep.png"; }},
+         [](const QJsonObject& b, const QJsonObject&) {
+             return b.value("separator") == "/opt/sep.png";
+         }},
         {{"save"},
          [](const QJsonObject& b, const QJsonObject& nav) {
              return b.size() == 4 && nav.value("configure").toObject().value("width") == 220;

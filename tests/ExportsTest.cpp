@@ -34,7 +34,8 @@ TEST(Exports, DynamicSymbolsAreTheMembersOfCJsonOptOnly)
         "CJsonOpt::getStButton(QString const&)",
         "CJsonOpt::saveButtonJson(QMap<QString, ST_NODE> const&)",
         "CJsonOpt::saveNavJson(QMap<int, QList<QPair<int, ST_NODE> > > const&)",
-        "CJsonOpt::saveJson(QMap<QString, ST_NODE> const&, QMap<int, QList<QPair<int, ST_NODE> > > const&)",
+        "CJsonOpt::saveJson(QMap<QString, ST_NODE> const&, QMap<int, QList<QPair<int, ST_NODE> > > "
+        "const&)",
         "CJsonOpt::readBtnJson(QString const&)",
         "CJsonOpt::readNavJson(QString const&)",
         "CJsonOpt::getSaveItems(QMap<int, QList<QPair<int, ST_NODE> > > const&, int)",

@@ -87,7 +87,8 @@ TEST_F(ConfigTest, SavedEntriesCarryTheWritersKeysOnly)
     ASSERT_TRUE(opt.saveNavJson(opt.getNavMap()));
 
     const QJsonObject root = rootOf(dir.read(kNavFile));
-    const QStringList entryKeys{"data", "icon", "items", "name", "opt", "url", "used", "web", "webType"};
+    const QStringList entryKeys{"data", "icon", "items", "name",   "opt",
+                                "url",  "used", "web",   "webType"};
     const QJsonObject top = root.value("items").toArray().at(0).toObject();
     EXPECT_EQ(top.keys(), entryKeys);
     EXPECT_EQ(top.value("url").toString(), "http://a/");
@@ -111,42 +112,41 @@ TEST_F(ConfigTest, SaveWritesTheExactDocument)
     nav[0].append(qMakePair(1, makeNode("child")));
     ASSERT_TRUE(opt.saveNavJson(nav));
 
-    EXPECT_EQ(dir.read(kNavFile).toStdString(),
-              "{\n"
-              "    \"configure\": {\n"
-              "        \"a\": [\n"
-              "            1,\n"
-              "            2.5\n"
-              "        ],\n"
-              "        \"b\": 2\n"
-              "    },\n"
-              "    \"items\": [\n"
-              "        {\n"
-              "            \"data\": \"\",\n"
-              "            \"icon\": \"home.png\",\n"
-              "            \"items\": [\n"
-              "                {\n"
-              "                    \"data\": \"\",\n"
-              "                    \"icon\": \"\",\n"
-              "                    \"items\": [\n"
-              "                    ],\n"
-              "                    \"name\": \"child\",\n"
-              "                    \"opt\": 1,\n"
-              "                    \"url\": \"\",\n"
-              "                    \"used\": 1,\n"
-              "                    \"web\": 1,\n"
-              "                    \"webType\": \"\"\n"
-              "                }\n"
-              "            ],\n"
-              "            \"name\": \"首页\",\n"
-              "            \"opt\": 3,\n"
-              "            \"url\": \"\",\n"
-              "            \"used\": 1,\n"
-              "            \"web\": 1,\n"
-              "            \"webType\": \"\"\n"
-              "        }\n"
-              "    ]\n"
-              "}\n");
+    EXPECT_EQ(dir.read(kNavFile).toStdString(), "{\n"
+                                                "    \"configure\": {\n"
+                                                "        \"a\": [\n"
+                                                "            1,\n"
+                                                "            2.5\n"
+                                                "        ],\n"
+                                                "        \"b\": 2\n"
+                                                "    },\n"
+                                                "    \"items\": [\n"
+                                                "        {\n"
+                                                "            \"data\": \"\",\n"
+                                                "            \"icon\": \"home.png\",\n"
+                                                "            \"items\": [\n"
+                                                "                {\n"
+                                                "                    \"data\": \"\",\n"
+                                                "                    \"icon\": \"\",\n"
+                                                "                    \"items\": [\n"
+                                                "                    ],\n"
+                                                "                    \"name\": \"child\",\n"
+                                                "                    \"opt\": 1,\n"
+                                                "                    \"url\": \"\",\n"
+                                                "                    \"used\": 1,\n"
+                                                "                    \"web\": 1,\n"
+                                                "                    \"webType\": \"\"\n"
+                                                "                }\n"
+                                                "            ],\n"
+                                                "            \"name\": \"首页\",\n"
+                                                "            \"opt\": 3,\n"
+                                                "            \"url\": \"\",\n"
+                                                "            \"used\": 1,\n"
+                                                "            \"web\": 1,\n"
+                                                "            \"webType\": \"\"\n"
+                                                "        }\n"
+                                                "    ]\n"
+                                                "}\n");
 }
 
 TEST_F(ConfigTest, ConfigureSurvivesWholeAndOtherRootKeysGo)
@@ -255,24 +255,28 @@ TEST_F(ConfigTest, MapsThatCannotBeWrittenAreRefused)
         const char* label;
         std::function<NavMap()> map;
     } const rows[] = {
-        {"self loop", [] {
+        {"self loop",
+         [] {
              NavMap nav;
              nav[-1].append(qMakePair(0, makeNode("A")));
              nav[0].append(qMakePair(0, makeNode("A inside itself")));
              return nav;
          }},
-        {"loop back to the top", [] {
+        {"loop back to the top",
+         [] {
              NavMap nav;
              nav[-1].append(qMakePair(0, makeNode("A")));
              nav[0].append(qMakePair(-1, makeNode("top again")));
              return nav;
          }},
-        {"top-level entry carrying -1", [] {
+        {"top-level entry carrying -1",
+         [] {
              NavMap nav;
              nav[-1].append(qMakePair(-1, makeNode("top again")));
              return nav;
          }},
-        {"two-entry loop below a tree", [] {
+        {"two-entry loop below a tree",
+         [] {
              NavMap nav;
              nav[-1].append(qMakePair(0, makeNode("fine")));
              nav[-1].append(qMakePair(1, makeNode("B")));

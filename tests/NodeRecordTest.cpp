@@ -8,8 +8,8 @@ TEST(NodeRecord, FreshRecordHasOnesAndEmptyNonNullStrings)
     EXPECT_EQ(node.used, 1);
     EXPECT_EQ(node.opt, 1);
     EXPECT_EQ(node.web, 1);
-    for (const QString* field : {&node.name, &node.icon, &node.data, &node.webData, &node.webType,
-                                 &node.url}) {
+    for (const QString* field :
+         {&node.name, &node.icon, &node.data, &node.webData, &node.webType, &node.url}) {
         EXPECT_TRUE(field->isEmpty());
         EXPECT_FALSE(field->isNull());
     }
@@ -23,7 +23,7 @@ namespace {
 struct NodeCase
 {
     const char* label;
-    const char* object;                // the JSON object of one button or entry
+    const char* object; // the JSON object of one button or entry
     std::function<void(ST_NODE&)> set; // what differs from a fresh record
 };
 
@@ -32,8 +32,15 @@ const NodeCase kNodeCases[] = {
     {"every key",
      R"({"name":"n","icon":"i","data":"d","opt":7,"used":8,"web":9,"webData":"wd","webType":"wt","url":"u"})",
      [](ST_NODE& n) {
-         n.name = "n"; n.icon = "i"; n.data = "d"; n.opt = 7; n.used = 8; n.web = 9;
-         n.webData = "wd"; n.webType = "wt"; n.url = "u";
+         n.name = "n";
+         n.icon = "i";
+         n.data = "d";
+         n.opt = 7;
+         n.used = 8;
+         n.web = 9;
+         n.webData = "wd";
+         n.webType = "wt";
+         n.url = "u";
      }},
     {"used 3", R"({"used":3})", [](ST_NODE& n) { n.used = 3; }},
     {"used -1", R"({"used":-1})", [](ST_NODE& n) { n.used = -1; }},

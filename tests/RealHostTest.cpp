@@ -12,8 +12,9 @@ TEST(RealHost, ProgramInAnInstallationFindsItsConfiguration)
     ASSERT_TRUE(QDir().mkpath(top + "/data/model"));
     const QString program = top + "/a/b/probe";
     ASSERT_TRUE(QFile::copy(NAVCONFIG_PROBE_FILE, program));
-    writeFile(top + "/data/model/" + kNavFile,
-              R"({"configure": {"w": 1}, "items": [{"name": "Home", "items": [{"name": "Sub"}]}]})");
+    writeFile(
+        top + "/data/model/" + kNavFile,
+        R"({"configure": {"w": 1}, "items": [{"name": "Home", "items": [{"name": "Sub"}]}]})");
 
     QProcess run;
     run.start(program, {"save"});

@@ -13,7 +13,8 @@ ButtonMap manyButtons(int count)
 {
     ButtonMap buttons;
     for (int i = 0; i < count; ++i)
-        buttons.insert(QStringLiteral("button%1").arg(i), makeNode(QStringLiteral("按钮 %1").arg(i)));
+        buttons.insert(QStringLiteral("button%1").arg(i),
+                       makeNode(QStringLiteral("按钮 %1").arg(i)));
     return buttons;
 }
 
@@ -123,11 +124,12 @@ TEST_F(ConfigTest, SymlinksAndPermissionBitsSurviveASave)
     opt.getNavMap()[-1].append(qMakePair(1, makeNode("added")));
     ASSERT_TRUE(opt.saveJson(opt.getButtonMap(), opt.getNavMap()));
 
-    for (const auto& [link, target, mode] :
-         {std::make_tuple(kButtonFile, buttonTarget, 0640), std::make_tuple(kNavFile, navTarget, 0600)}) {
+    for (const auto& [link, target, mode] : {std::make_tuple(kButtonFile, buttonTarget, 0640),
+                                             std::make_tuple(kNavFile, navTarget, 0600)}) {
         SCOPED_TRACE(link.toStdString());
         EXPECT_TRUE(QFileInfo(dir.path(link)).isSymLink());
-        struct stat info {};
+        struct stat info
+        { };
         ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode));
     }

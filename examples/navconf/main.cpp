@@ -171,12 +171,14 @@ bool setField(ST_NODE& node, const QString& field, const QString& value, const Q
         error = QStringLiteral("unknown field \"%1\" (one of: %2)").arg(field, kept.join(", "));
         return false;
     }
-    int* number = field == "used" ? &node.used : field == "opt" ? &node.opt
-                                             : field == "web"   ? &node.web
-                                                                : nullptr;
+    int* number = field == "used"  ? &node.used
+                  : field == "opt" ? &node.opt
+                  : field == "web" ? &node.web
+                                   : nullptr;
     if (number) {
         if (!parseInt(value, *number)) {
-            error = QStringLiteral("field \"%1\" takes a whole number, not \"%2\"").arg(field, value);
+            error =
+                QStringLiteral("field \"%1\" takes a whole number, not \"%2\"").arg(field, value);
             return false;
         }
         return true;
@@ -449,9 +451,10 @@ int main(int argc, char** argv)
         {"save", "write both files back as loaded", saveAll},
     };
 
-    QString description = QStringLiteral(
-        "Shows and edits the navigation and button group configuration in %1.\n\nCommands:\n")
-                              .arg(QDir::toNativeSeparators(configDir().path()));
+    QString description =
+        QStringLiteral(
+            "Shows and edits the navigation and button group configuration in %1.\n\nCommands:\n")
+            .arg(QDir::toNativeSeparators(configDir().path()));
     for (const Command& command : commands)
         description += QStringLiteral("  %1  %2\n").arg(command.name, -14).arg(command.summary);
 

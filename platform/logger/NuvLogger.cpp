@@ -17,8 +17,7 @@ struct SharedLogger
     log4cplus::Initializer initializer;
     log4cplus::Logger logger;
 
-    SharedLogger()
-        : logger(log4cplus::Logger::getInstance(LOG4CPLUS_TEXT("nuv")))
+    SharedLogger() : logger(log4cplus::Logger::getInstance(LOG4CPLUS_TEXT("nuv")))
     {
         log4cplus::SharedAppenderPtr toStdErr(new log4cplus::ConsoleAppender(true, true));
         toStdErr->setLayout(std::make_unique<log4cplus::PatternLayout>(

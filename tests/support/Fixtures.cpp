@@ -56,8 +56,8 @@ bool ConfigDir::exists(const QString& name) const
 
 QStringList ConfigDir::entries() const
 {
-    return QDir(modelDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                      QDir::Name);
+    return QDir(modelDir())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void ConfigDir::openToEveryone() const

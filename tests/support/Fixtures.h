@@ -33,7 +33,7 @@ public:
     ConfigDir();
     ~ConfigDir();
 
-    QString root() const;     // D
+    QString root() const; // D
     QString modelDir() const; // D/data/model
     QString path(const QString& name) const;
 

@@ -28,7 +28,7 @@ class CapturingAppender : public log4cplus::Appender
 {
 public:
     ~CapturingAppender() override { destructorImpl(); }
-    void close() override {}
+    void close() override { }
 
 protected:
     void append(const log4cplus::spi::InternalLoggingEvent& event) override

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Checks the formatting of every C++ file and runs clang-tidy on the library,
+# the host stand-ins and the example host. Fails on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup-debian.sh
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+build_dir=${NAVCONFIG_LINT_DIR:-build-lint}
+cmake -S . -B "$build_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DNAVCONFIG_BUILD_TESTS=OFF >/dev/null
+# The export header is generated at configure time; nothing needs building.
+clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp platform/logger/NuvLogger.cpp \
+    platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp 2> >(grep -v " warnings generated" >&2)
+echo "lint: clean"
