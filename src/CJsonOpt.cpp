@@ -84,19 +84,50 @@ bool replaceFileContent(const QString& path, const QByteArray& bytes, QIODevice:
     return file.commit();
 }
 
-void takeText(QString& field, const QJsonObject& object, QLatin1String key)
+// The list of a parent's children, added when the parent has none yet. The
+// loader numbers parents in ascending order, so a new list goes at the end of
+// the map, which takes no search.
+NavList& childrenOf(NavMap& nav, int parentId)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isUndefined())
-        field = value.toString();
+    if (nav.isEmpty() || nav.lastKey() < parentId)
+        return *nav.insert(nav.constEnd(), parentId, NavList());
+    return nav[parentId];
 }
 
-void takeNumber(int& field, const QJsonObject& object, QLatin1String key)
+// Reads the members of one parsed object into the fields of a record. A
+// parsed object holds each name once, so once as many names were found as the
+// object has members, the others are absent and need no lookup.
+class MemberReader
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isUndefined())
+public:
+    explicit MemberReader(const QJsonObject& object) : m_object(object), m_left(object.size()) { }
+
+    void text(QString& field, QLatin1String key)
+    {
+        if (m_left == 0)
+            return;
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return;
+        field = value.toString();
+        --m_left;
+    }
+
+    void number(int& field, QLatin1String key)
+    {
+        if (m_left == 0)
+            return;
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return;
         field = value.toInt(0);
-}
+        --m_left;
+    }
+
+private:
+    const QJsonObject& m_object;
+    int m_left;
+};
 
 // Members are inserted in the order QJsonObject keeps them, so that each
 // insert appends.
@@ -206,15 +237,16 @@ ST_NODE CJsonOpt::getStButton(const QString& key)
 
 void CJsonOpt::makeStButton(ST_NODE& node, const QJsonObject& object)
 {
-    takeText(node.name, object, QLatin1String("name"));
-    takeText(node.icon, object, QLatin1String("icon"));
-    takeText(node.data, object, QLatin1String("data"));
-    takeNumber(node.opt, object, QLatin1String("opt"));
-    takeNumber(node.used, object, QLatin1String("used"));
-    takeNumber(node.web, object, QLatin1String("web"));
-    takeText(node.webData, object, QLatin1String("webData"));
-    takeText(node.webType, object, QLatin1String("webType"));
-    takeText(node.url, object, QLatin1String("url"));
+    MemberReader members(object);
+    members.text(node.name, QLatin1String("name"));
+    members.text(node.icon, QLatin1String("icon"));
+    members.text(node.data, QLatin1String("data"));
+    members.number(node.opt, QLatin1String("opt"));
+    members.number(node.used, QLatin1String("used"));
+    members.number(node.web, QLatin1String("web"));
+    members.text(node.webData, QLatin1String("webData"));
+    members.text(node.webType, QLatin1String("webType"));
+    members.text(node.url, QLatin1String("url"));
 }
 
 void CJsonOpt::onFirst()
@@ -250,9 +282,10 @@ void CJsonOpt::readBtnJson(const QString& path)
             m_separatorPath = member.value().toString();
             continue;
         }
-        ST_NODE button;
-        makeStButton(button, member.value().toObject());
-        m_buttonMap.insert(key, button);
+        // Members come in key order, so each button goes at the end of the
+        // map; it is filled where it lies rather than copied in.
+        const auto button = m_buttonMap.insert(m_buttonMap.constEnd(), key, ST_NODE());
+        makeStButton(*button, member.value().toObject());
     }
 }
 
@@ -280,30 +313,39 @@ void CJsonOpt::readNavJson(const QString& path)
     const QJsonValue items = root.value(QLatin1String("items"));
     if (items.isUndefined())
         return;
-
-    // Three levels are read; ids are handed out in pre-order.
-    int nextId = 0;
     const QJsonArray topLevel = items.toArray();
+    if (topLevel.isEmpty())
+        return;
+
+    // Three levels are read. Ids are handed out in pre-order and every entry
+    // is filled where it lies in its parent's list.
+    int nextId = 0;
+    NavList& topEntries = childrenOf(m_navMap, -1);
     for (const QJsonValue& topValue : topLevel) {
         const QJsonObject topObject = topValue.toObject();
-        QPair<int, ST_NODE> topEntry(nextId++, ST_NODE());
-        makeStButton(topEntry.second, topObject);
+        const int topId = nextId++;
+        topEntries.append(qMakePair(topId, ST_NODE()));
+        makeStButton(topEntries.last().second, topObject);
 
         const QJsonArray children = topObject.value(QLatin1String("items")).toArray();
+        if (children.isEmpty())
+            continue;
+        NavList& childEntries = childrenOf(m_navMap, topId);
         for (const QJsonValue& childValue : children) {
             const QJsonObject childObject = childValue.toObject();
-            QPair<int, ST_NODE> childEntry(nextId++, ST_NODE());
-            makeStButton(childEntry.second, childObject);
+            const int childId = nextId++;
+            childEntries.append(qMakePair(childId, ST_NODE()));
+            makeStButton(childEntries.last().second, childObject);
 
             const QJsonArray grandchildren = childObject.value(QLatin1String("items")).toArray();
+            if (grandchildren.isEmpty())
+                continue;
+            NavList& grandchildEntries = childrenOf(m_navMap, childId);
             for (const QJsonValue& grandchildValue : grandchildren) {
-                QPair<int, ST_NODE> grandchildEntry(nextId++, ST_NODE());
-                makeStButton(grandchildEntry.second, grandchildValue.toObject());
-                m_navMap[childEntry.first].append(grandchildEntry);
+                grandchildEntries.append(qMakePair(nextId++, ST_NODE()));
+                makeStButton(grandchildEntries.last().second, grandchildValue.toObject());
             }
-            m_navMap[topEntry.first].append(childEntry);
         }
-        m_navMap[-1].append(topEntry);
     }
 }
 
