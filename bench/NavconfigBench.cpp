@@ -271,7 +271,10 @@ void printSummary(const KeepingReporter& reporter, const std::vector<int>& sizes
         }
     }
 
+    // Below 100,000 entries the process's own libraries outweigh the data.
     const int largest = sizes.back();
+    if (largest < 100000)
+        return;
     const Peak parse = measurePeak(peakProgram, "parse", largest);
     const Peak load = measurePeak(peakProgram, "construct", largest);
     if (parse.peakKiB < 0 || load.peakKiB < 0) {
