@@ -1,0 +1,21 @@
+// Load, save and load again of any button group file: the second load holds
+// what the first did, less what the file format drops by design.
+
+#include "FuzzHost.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    fuzzhost::writeFile("NavigationWidget.json", R"({"items": [{"name": "A"}]})");
+    fuzzhost::writeFile("ButtonGroupWidget.json", input);
+
+    CJsonOpt first;
+    if (!first.saveButtonJson(first.getButtonMap()))
+        std::abort();
+    CJsonOpt second;
+    fuzzhost::expectSame(fuzzhost::keptButtons(first), fuzzhost::keptButtons(second), "button map");
+    return 0;
+}
