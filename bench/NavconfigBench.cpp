@@ -33,6 +33,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,16 +195,26 @@ class KeepingReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions, the median stands for the run.
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            const std::string name = median ? run.run_name.str() : run.benchmark_name();
+            if (!median && medians.count(name))
                 continue;
             const double perUnit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times[run.benchmark_name()] = run.GetAdjustedRealTime() / perUnit * 1e9;
+            times[name] = run.GetAdjustedRealTime() / perUnit * 1e9;
+            if (median)
+                medians.insert(name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 struct Peak
