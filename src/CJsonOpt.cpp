@@ -129,19 +129,216 @@ private:
     int m_left;
 };
 
-// Members are inserted in the order QJsonObject keeps them, so that each
-// insert appends.
-QJsonObject buttonObject(const ST_NODE& node)
+// The files are written as QJsonDocument::toJson() lays a document out:
+// four spaces per level, one member per line, members in the order of their
+// names (by UTF-16 code unit, the order of QMap<QString> as of QJsonObject),
+// text as UTF-8 with the same escapes. The library writes this text directly
+// rather than building a QJsonObject tree to serialise it, which costs as
+// much again as the serialisation; the tests hold the two to the same bytes.
+
+void appendIndent(QByteArray& out, int level)
 {
-    QJsonObject object;
-    object.insert(QLatin1String("data"), node.data);
-    object.insert(QLatin1String("icon"), node.icon);
-    object.insert(QLatin1String("name"), node.name);
-    object.insert(QLatin1String("opt"), node.opt);
-    object.insert(QLatin1String("used"), node.used);
-    object.insert(QLatin1String("web"), node.web);
-    object.insert(QLatin1String("webData"), node.webData);
-    return object;
+    out.append(4 * level, ' ');
+}
+
+char hexDigit(uint value)
+{
+    return char(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+void appendEscape(QByteArray& out, ushort unit)
+{
+    out += "\\u";
+    out += hexDigit((unit >> 12) & 0xf);
+    out += hexDigit((unit >> 8) & 0xf);
+    out += hexDigit((unit >> 4) & 0xf);
+    out += hexDigit(unit & 0xf);
+}
+
+// The letter of the two-character escape of a character, or 0 for none.
+char shortEscape(ushort unit)
+{
+    switch (unit) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    default: return 0;
+    }
+}
+
+void appendString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    const ushort* unit = text.utf16();
+    const ushort* const end = unit + text.size();
+    while (unit != end) {
+        const ushort u = *unit++;
+        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
+            out += char(u);
+        } else if (u < 0x80) {
+            if (const char letter = shortEscape(u)) {
+                out += '\\';
+                out += letter;
+            } else {
+                appendEscape(out, u);
+            }
+        } else if (u < 0x800) {
+            out += char(0xc0 | (u >> 6));
+            out += char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            out += char(0xe0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
+            const uint code = QChar::surrogateToUcs4(u, *unit++);
+            out += char(0xf0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3f));
+            out += char(0x80 | ((code >> 6) & 0x3f));
+            out += char(0x80 | (code & 0x3f));
+        } else {
+            // A lone surrogate has no UTF-8 form.
+            appendEscape(out, u);
+        }
+    }
+    out += '"';
+}
+
+// `"name": ` at the given level; the names of the formats are plain ASCII.
+void appendName(QByteArray& out, int level, const char* name)
+{
+    appendIndent(out, level);
+    out += '"';
+    out += name;
+    out += "\": ";
+}
+
+void appendTextMember(QByteArray& out, int level, const char* name, const QString& value)
+{
+    appendName(out, level, name);
+    appendString(out, value);
+    out += ",\n";
+}
+
+void appendNumberMember(QByteArray& out, int level, const char* name, int value)
+{
+    appendName(out, level, name);
+    out += QByteArray::number(value);
+    out += ",\n";
+}
+
+// The seven members that the button group file keeps of a button, as the
+// value of a member at the given level.
+void appendButton(QByteArray& out, int level, const ST_NODE& node)
+{
+    out += "{\n";
+    appendTextMember(out, level + 1, "data", node.data);
+    appendTextMember(out, level + 1, "icon", node.icon);
+    appendTextMember(out, level + 1, "name", node.name);
+    appendNumberMember(out, level + 1, "opt", node.opt);
+    appendNumberMember(out, level + 1, "used", node.used);
+    appendNumberMember(out, level + 1, "web", node.web);
+    appendName(out, level + 1, "webData");
+    appendString(out, node.webData);
+    out += '\n';
+    appendIndent(out, level);
+    out += '}';
+}
+
+QByteArray buttonFileText(const QMap<QString, ST_NODE>& buttons, const QString& separatorPath)
+{
+    const QLatin1String separator("separator");
+    QByteArray out;
+    out.reserve(64 + buttons.size() * 224);
+    out += "{\n";
+    // A button keyed "separator" takes the place of the separator path.
+    bool separatorPending = !buttons.contains(separator);
+    auto appendSeparator = [&]() {
+        appendName(out, 1, "separator");
+        appendString(out, separatorPath);
+        separatorPending = false;
+    };
+    bool first = true;
+    for (auto button = buttons.constBegin(); button != buttons.constEnd(); ++button) {
+        if (!first)
+            out += ",\n";
+        first = false;
+        if (separatorPending && separator < button.key()) {
+            appendSeparator();
+            out += ",\n";
+        }
+        appendIndent(out, 1);
+        appendString(out, button.key());
+        out += ": ";
+        appendButton(out, 1, button.value());
+    }
+    if (separatorPending) {
+        if (!first)
+            out += ",\n";
+        appendSeparator();
+    }
+    out += "\n}\n";
+    return out;
+}
+
+// The entries under parentId as the value of a member at the given level,
+// each with the entries below it. The map has passed isWritableTree.
+void appendEntries(QByteArray& out, int level, const QMap<int, QList<QPair<int, ST_NODE>>>& nav,
+                   int parentId)
+{
+    const auto entries = nav.constFind(parentId);
+    out += "[\n";
+    if (entries != nav.constEnd()) {
+        bool first = true;
+        for (const QPair<int, ST_NODE>& entry : *entries) {
+            if (!first)
+                out += ",\n";
+            first = false;
+            const ST_NODE& node = entry.second;
+            const int inner = level + 2;
+            appendIndent(out, level + 1);
+            out += "{\n";
+            appendTextMember(out, inner, "data", node.data);
+            appendTextMember(out, inner, "icon", node.icon);
+            appendName(out, inner, "items");
+            appendEntries(out, inner, nav, entry.first);
+            out += ",\n";
+            appendTextMember(out, inner, "name", node.name);
+            appendNumberMember(out, inner, "opt", node.opt);
+            appendTextMember(out, inner, "url", node.url);
+            appendNumberMember(out, inner, "used", node.used);
+            appendNumberMember(out, inner, "web", node.web);
+            appendName(out, inner, "webType");
+            appendString(out, node.webType);
+            out += '\n';
+            appendIndent(out, level + 1);
+            out += '}';
+        }
+        if (!first)
+            out += '\n';
+    }
+    appendIndent(out, level);
+    out += ']';
+}
+
+QByteArray navigationFileText(const QJsonObject& configure,
+                              const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
+{
+    QByteArray out;
+    out.reserve(256 + nav.size() * 1024);
+    out += "{\n";
+    appendName(out, 1, "configure");
+    // "configure" is carried over as Qt serialises it, one level deeper.
+    const QByteArray configureText = QJsonDocument(configure).toJson();
+    out += configureText.left(configureText.size() - 1).replace("\n", "\n    ");
+    out += ",\n";
+    appendName(out, 1, "items");
+    appendEntries(out, 1, nav, -1);
+    out += "\n}\n";
+    return out;
 }
 
 // The deepest level of entries whose file the JSON parser still reads back:
@@ -291,13 +488,8 @@ void CJsonOpt::readBtnJson(const QString& path)
 
 bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 {
-    QJsonObject root;
-    root.insert(QLatin1String("separator"), m_separatorPath);
-    // A button keyed "separator" replaces the separator path in the file.
-    for (auto button = buttons.constBegin(); button != buttons.constEnd(); ++button)
-        root.insert(button.key(), buttonObject(button.value()));
-
-    return replaceFileContent(m_btnJsonPath, QJsonDocument(root).toJson(), QIODevice::Text);
+    return replaceFileContent(m_btnJsonPath, buttonFileText(buttons, m_separatorPath),
+                              QIODevice::Text);
 }
 
 void CJsonOpt::readNavJson(const QString& path)
@@ -349,6 +541,8 @@ void CJsonOpt::readNavJson(const QString& path)
     }
 }
 
+// The entries under parentId as the JSON array that the navigation file
+// holds for them. saveNavJson writes the same array as text directly.
 QJsonArray CJsonOpt::getSaveItems(const QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId)
 {
     const NavList entries = nav.value(parentId, NavList());
@@ -391,10 +585,8 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
     if (!isWritableTree(nav))
         return false;
 
-    QJsonObject root;
-    root.insert(QLatin1String("configure"), configure);
-    root.insert(QLatin1String("items"), getSaveItems(nav, -1));
-    return replaceFileContent(m_navJsonPath, QJsonDocument(root).toJson(), QIODevice::NotOpen);
+    return replaceFileContent(m_navJsonPath, navigationFileText(configure, nav),
+                              QIODevice::NotOpen);
 }
 
 bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
