@@ -1,5 +1,6 @@
 // Load, save and load again of any button group file: the second load holds
-// what the first did, less what the file format drops by design.
+// what the first did, less what the file format drops by design, and the
+// saved text is what QJsonDocument::toJson() gives for the same document.
 
 #include "FuzzHost.h"
 
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CJsonOpt first;
     if (!first.saveButtonJson(first.getButtonMap()))
         std::abort();
+    fuzzhost::expectSame(fuzzhost::qtButtonFile(first),
+                         fuzzhost::readFile("ButtonGroupWidget.json"), "saved text");
     CJsonOpt second;
     fuzzhost::expectSame(fuzzhost::keptButtons(first), fuzzhost::keptButtons(second), "button map");
     return 0;

@@ -1,6 +1,7 @@
 // Load, save and load again of any navigation file: a file that parses is
 // saved and reloads to the same tree, less what the format drops by design;
-// one that does not is refused and left byte for byte.
+// one that does not is refused and left byte for byte. The saved text is
+// what QJsonDocument::toJson() gives for the same document.
 
 #include "FuzzHost.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzhost::writeFile("NavigationWidget.json", input);
 
     QJsonParseError parseError;
-    QJsonDocument::fromJson(input, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(input, &parseError);
     const bool parses = parseError.error == QJsonParseError::NoError;
 
     CJsonOpt first;
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
+    const QJsonObject configure = document.object().value("configure").toObject();
+    fuzzhost::expectSame(fuzzhost::qtNavFile(first, configure),
+                         fuzzhost::readFile("NavigationWidget.json"), "saved text");
     CJsonOpt second;
     fuzzhost::expectSame(fuzzhost::keptNav(first), fuzzhost::keptNav(second), "navigation map");
     return 0;
