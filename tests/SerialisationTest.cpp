@@ -123,7 +123,7 @@ TEST_F(ConfigTest, ButtonFileTextMatchesQtForAnyKeysAndFields)
             button.data = texts.at(random() % texts.size());
             button.webData = texts.at(random() % texts.size());
             button.webType = "not written";
-            button.used = int(random()) - INT_MAX / 2;
+            button.used = std::uniform_int_distribution<int>(INT_MIN, INT_MAX)(random);
             button.opt = round == 3 ? INT_MIN : round == 4 ? INT_MAX : int(random() % 5);
             button.web = -int(random() % 3);
             buttons.insert(keys.at(random() % keys.size()), button);
@@ -167,7 +167,7 @@ TEST_F(ConfigTest, NavigationFileTextMatchesQtForAnyTreeAndConfigure)
                 node.webType = texts.at(random() % texts.size());
                 node.data = texts.at(random() % texts.size());
                 node.webData = "not written";
-                node.used = int(random()) - INT_MAX / 2;
+                node.used = std::uniform_int_distribution<int>(INT_MIN, INT_MAX)(random);
                 node.opt = round == 1 ? INT_MIN : int(random() % 3);
                 node.web = round == 2 ? INT_MAX : 1;
                 // A sibling's id: never one on the entry's own path.
