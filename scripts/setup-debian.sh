@@ -8,7 +8,7 @@ packages=(
     qtbase5-dev liblog4cplus-dev libnsl-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy
-    time
+    git
 )
 
 missing=()

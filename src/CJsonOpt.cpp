@@ -327,9 +327,7 @@ void appendEntries(QByteArray& out, int level, const QMap<int, QList<QPair<int, 
 QByteArray navigationFileText(const QJsonObject& configure,
                               const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 {
-    QByteArray out;
-    out.reserve(256 + nav.size() * 1024);
-    out += "{\n";
+    QByteArray out = "{\n";
     appendName(out, 1, "configure");
     // "configure" is carried over as Qt serialises it, one level deeper.
     const QByteArray configureText = QJsonDocument(configure).toJson();
@@ -349,7 +347,7 @@ int maxEntryDepth()
     return 511;
 }
 
-// Whether getSaveItems can write the map. Its walk from -1 never ends where
+// Whether the map can be written. The writer's walk from -1 never ends where
 // an entry carries -1 or the id of an entry on its own path, and a file
 // nested deeper than the parser reads would load nothing at the next start.
 bool isWritableTree(const NavMap& nav)
