@@ -3,6 +3,7 @@
 // saved text is what QJsonDocument::toJson() gives for the same document.
 
 #include "FuzzHost.h"
+#include "QtSerialisation.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CJsonOpt first;
     if (!first.saveButtonJson(first.getButtonMap()))
         std::abort();
-    fuzzhost::expectSame(fuzzhost::qtButtonFile(first),
-                         fuzzhost::readFile("ButtonGroupWidget.json"), "saved text");
+    fuzzhost::expectSame(
+        qtserialisation::buttonFile(first.getButtonMap(), first.getSeparatorPath()),
+        fuzzhost::readFile("ButtonGroupWidget.json"), "saved text");
     CJsonOpt second;
     fuzzhost::expectSame(fuzzhost::keptButtons(first), fuzzhost::keptButtons(second), "button map");
     return 0;

@@ -8,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,53 +124,6 @@ QByteArray keptNav(CJsonOpt& config)
                    fields(entry.second, false) + '\n';
     }
     return out;
-}
-
-QByteArray qtButtonFile(CJsonOpt& config)
-{
-    QJsonObject root;
-    root.insert("separator", config.getSeparatorPath());
-    const auto& buttons = config.getButtonMap();
-    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it) {
-        const ST_NODE& node = it.value();
-        root.insert(it.key(), QJsonObject{{"name", node.name},
-                                          {"used", node.used},
-                                          {"opt", node.opt},
-                                          {"icon", node.icon},
-                                          {"web", node.web},
-                                          {"data", node.data},
-                                          {"webData", node.webData}});
-    }
-    return QJsonDocument(root).toJson();
-}
-
-namespace {
-
-QJsonArray qtItems(const QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId)
-{
-    QJsonArray items;
-    for (const auto& entry : nav.value(parentId)) {
-        const ST_NODE& node = entry.second;
-        items.append(QJsonObject{{"data", node.data},
-                                 {"icon", node.icon},
-                                 {"name", node.name},
-                                 {"used", node.used},
-                                 {"opt", node.opt},
-                                 {"web", node.web},
-                                 {"webType", node.webType},
-                                 {"url", node.url},
-                                 {"items", qtItems(nav, entry.first)}});
-    }
-    return items;
-}
-
-} // namespace
-
-QByteArray qtNavFile(CJsonOpt& config, const QJsonObject& configure)
-{
-    return QJsonDocument(
-               QJsonObject{{"configure", configure}, {"items", qtItems(config.getNavMap(), -1)}})
-        .toJson();
 }
 
 void expectSame(const QByteArray& first, const QByteArray& second, const char* what)

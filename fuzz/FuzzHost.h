@@ -8,7 +8,6 @@
 #include <CJsonOpt.h>
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
 namespace fuzzhost {
@@ -23,11 +22,6 @@ QByteArray readFile(const QString& name);
 // and url, entries without webData, null texts as empty ones.
 QByteArray keptButtons(CJsonOpt& config);
 QByteArray keptNav(CJsonOpt& config);
-
-// What QJsonDocument::toJson() gives for the document that a save of each
-// file describes: the bytes that the save must have written.
-QByteArray qtButtonFile(CJsonOpt& config);
-QByteArray qtNavFile(CJsonOpt& config, const QJsonObject& configure);
 
 // Stops the run with both texts when they differ.
 void expectSame(const QByteArray& first, const QByteArray& second, const char* what);

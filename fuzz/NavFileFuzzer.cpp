@@ -4,6 +4,7 @@
 // what QJsonDocument::toJson() gives for the same document.
 
 #include "FuzzHost.h"
+#include "QtSerialisation.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QJsonObject configure = document.object().value("configure").toObject();
-    fuzzhost::expectSame(fuzzhost::qtNavFile(first, configure),
+    fuzzhost::expectSame(qtserialisation::navFile(first.getNavMap(), configure),
                          fuzzhost::readFile("NavigationWidget.json"), "saved text");
     CJsonOpt second;
     fuzzhost::expectSame(fuzzhost::keptNav(first), fuzzhost::keptNav(second), "navigation map");

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "QtSerialisation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,59 +9,9 @@
 #include <random>
 
 // The saves write their text directly; these tests hold it to the bytes that
-// QJsonDocument::toJson() gives for the document each file describes.
+// Qt's serialiser gives for the same documents.
 
 namespace {
-
-QJsonObject buttonObject(const ST_NODE& node)
-{
-    QJsonObject object;
-    object.insert("name", node.name);
-    object.insert("used", node.used);
-    object.insert("opt", node.opt);
-    object.insert("icon", node.icon);
-    object.insert("web", node.web);
-    object.insert("data", node.data);
-    object.insert("webData", node.webData);
-    return object;
-}
-
-QByteArray qtButtonFile(const ButtonMap& buttons, const QString& separator)
-{
-    QJsonObject root;
-    root.insert("separator", separator);
-    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
-        root.insert(it.key(), buttonObject(it.value()));
-    return QJsonDocument(root).toJson();
-}
-
-QJsonArray qtItems(const NavMap& nav, int parentId)
-{
-    QJsonArray items;
-    for (const auto& entry : nav.value(parentId)) {
-        const ST_NODE& node = entry.second;
-        QJsonObject object;
-        object.insert("data", node.data);
-        object.insert("icon", node.icon);
-        object.insert("name", node.name);
-        object.insert("used", node.used);
-        object.insert("opt", node.opt);
-        object.insert("web", node.web);
-        object.insert("webType", node.webType);
-        object.insert("url", node.url);
-        object.insert("items", qtItems(nav, entry.first));
-        items.append(object);
-    }
-    return items;
-}
-
-QByteArray qtNavFile(const NavMap& nav, const QJsonObject& configure)
-{
-    QJsonObject root;
-    root.insert("configure", configure);
-    root.insert("items", qtItems(nav, -1));
-    return QJsonDocument(root).toJson();
-}
 
 // Texts that exercise every branch of the escaping: quotes, backslashes,
 // control characters, DEL, two-, three- and four-byte UTF-8, surrogate pairs
@@ -98,7 +49,7 @@ TEST_F(ConfigTest, EveryUtf16CodeUnitIsWrittenAsQtWritesIt)
     }
     CJsonOpt opt;
     ASSERT_TRUE(opt.saveButtonJson(buttons));
-    EXPECT_TRUE(dir.read(kButtonFile) == qtButtonFile(buttons, QString()));
+    EXPECT_TRUE(dir.read(kButtonFile) == qtserialisation::buttonFile(buttons, QString()));
 }
 
 TEST_F(ConfigTest, ButtonFileTextMatchesQtForAnyKeysAndFields)
@@ -134,7 +85,7 @@ TEST_F(ConfigTest, ButtonFileTextMatchesQtForAnyKeysAndFields)
         opt.getSeparatorPath() = texts.at(round % texts.size());
         ASSERT_TRUE(opt.saveButtonJson(buttons));
         EXPECT_EQ(dir.read(kButtonFile).toStdString(),
-                  qtButtonFile(buttons, opt.getSeparatorPath()).toStdString());
+                  qtserialisation::buttonFile(buttons, opt.getSeparatorPath()).toStdString());
     }
 }
 
@@ -186,6 +137,7 @@ TEST_F(ConfigTest, NavigationFileTextMatchesQtForAnyTreeAndConfigure)
         ASSERT_TRUE(opt.saveNavJson(nav));
         const QJsonObject configure =
             QJsonDocument::fromJson(current).object().value("configure").toObject();
-        EXPECT_EQ(dir.read(kNavFile).toStdString(), qtNavFile(nav, configure).toStdString());
+        EXPECT_EQ(dir.read(kNavFile).toStdString(),
+                  qtserialisation::navFile(nav, configure).toStdString());
     }
 }
