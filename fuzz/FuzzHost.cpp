@@ -105,6 +105,11 @@ QByteArray readFile(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void removeFile(const QString& name)
+{
+    QFile::remove(modelDir() + '/' + name);
+}
+
 QByteArray keptButtons(CJsonOpt& config)
 {
     QByteArray out = "separator " + text(config.getSeparatorPath()) + '\n';

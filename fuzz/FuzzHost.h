@@ -17,6 +17,7 @@ const QString& modelDir();
 
 void writeFile(const QString& name, const QByteArray& bytes);
 QByteArray readFile(const QString& name);
+void removeFile(const QString& name);
 
 // A text of everything that a save of the file keeps: buttons without webType
 // and url, entries without webData, null texts as empty ones.

@@ -4,13 +4,16 @@
 # fuzzes each target for SECONDS (default 60), seeded from fuzz/seeds and,
 # where it lies beside the project, the public JSON test suite.
 #
-#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh [SECONDS [TARGET]]
 #
+# TARGET (ButtonFileFuzzer or NavFileFuzzer) runs one target alone, so that
+# both can run side by side on two cores after one build.
 # New inputs collect in build-fuzz/corpus-*; a crash stops the run and leaves
 # its input in build-fuzz/artifacts (commit it to fuzz/regressions/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+targets=(${2:-ButtonFileFuzzer NavFileFuzzer})
 
 scripts/setup-debian.sh
 CXX=clang++ cmake -S . -B build-fuzz -DNAVCONFIG_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,13 +27,19 @@ export ASAN_OPTIONS=detect_leaks=0
 corpus_cases=../shared/corpus/json-test-suite/test_parsing
 mkdir -p build-fuzz/artifacts
 
-for target in ButtonFileFuzzer NavFileFuzzer; do
+# Every committed case: libFuzzer names its finds crash-<sha1>, oom-<sha1>
+# and timeout-<sha1>, without an extension.
+regressions=()
+for case in fuzz/regressions/*; do
+    [ "$(basename "$case")" = README.md ] || regressions+=("$case")
+done
+
+for target in "${targets[@]}"; do
     case $target in
         ButtonFileFuzzer) seeds=fuzz/seeds/buttons ;;
         NavFileFuzzer) seeds=fuzz/seeds/navigation ;;
     esac
-    regressions=(fuzz/regressions/*.json)
-    if [ -e "${regressions[0]}" ]; then
+    if [ ${#regressions[@]} -gt 0 ]; then
         build-fuzz/fuzz/$target "${regressions[@]}" >/dev/null 2>&1 ||
             { echo "$target: a regression case fails"; build-fuzz/fuzz/$target "${regressions[@]}"; exit 1; }
     fi

@@ -153,4 +153,9 @@ TEST(TextSize, SharedIdsAtEveryLevelSaturateTheSize)
     EXPECT_TRUE(tree.endsEverywhere);
     EXPECT_EQ(tree.depth, 200);
     EXPECT_EQ(tree.itemsSize, navconfig::kSizeCeiling);
+
+    // A cycle behind all of it, under a second top-level entry.
+    nav[-1].append(qMakePair(1000, makeNode("second")));
+    nav[1000].append(qMakePair(1000, makeNode("itself")));
+    EXPECT_FALSE(navconfig::measureTree(nav).endsEverywhere);
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <sstream>
 
 ConfigDir::ConfigDir()
@@ -148,6 +150,23 @@ int runInChild(const std::function<int()>& body)
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return -1;
+}
+
+int runInChildWithin(unsigned seconds, const std::function<int()>& body)
+{
+    return runInChild([&]() {
+        ::alarm(seconds);
+        return body();
+    });
+}
+
+std::string describeExit(int code)
+{
+    if (code == 128 + SIGALRM)
+        return "hung (stopped by the time limit)";
+    if (code > 128)
+        return std::string("crashed with signal ") + ::strsignal(code - 128);
+    return "exited with " + std::to_string(code);
 }
 
 int runUnprivileged(const std::function<int()>& body)

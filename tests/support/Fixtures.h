@@ -72,6 +72,12 @@ ST_NODE makeNode(const QString& name);
 // signal that ended it. The child never returns into the test.
 int runInChild(const std::function<int()>& body);
 
+// Runs body in a forked child that a hang cannot keep: after the given
+// seconds the child is ended by SIGALRM. Returns as runInChild.
+int runInChildWithin(unsigned seconds, const std::function<int()>& body);
+// What runInChild's code means, for a failure message.
+std::string describeExit(int code);
+
 // Runs body in a child that holds no privileges: as "nobody" when the test
 // runs as root, as the test's own user otherwise. Returns -2 when root cannot
 // drop to "nobody" (no such user).
