@@ -62,8 +62,20 @@ public:
     QString& getSeparatorPath();
     ST_NODE getStButton(const QString&);
 
+    // The saves return false, and leave the files as they were, where they
+    // cannot write the whole text: a file that cannot be written, a text
+    // past 512 MiB, or what the single saves below refuse.
+
+    // Writes the map's buttons and the object's separator path. Refuses a
+    // button group file that does not parse where its bytes cannot first be
+    // kept beside it as "ButtonGroupWidget.json.broken".
     bool saveButtonJson(const QMap<QString, ST_NODE>&);
+    // Rewrites the entries reached from -1, keeping the file's "configure".
+    // Refuses where the current file does not parse, and a map whose entries
+    // lead back to an entry on their own path or nest deeper than 511 levels.
     bool saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>&);
+    // Both files; where the navigation file fails, writes the button group
+    // file again from the object's own buttons and returns false.
     bool saveJson(const QMap<QString, ST_NODE>&, const QMap<int, QList<QPair<int, ST_NODE>>>&);
 
 private:

@@ -46,13 +46,21 @@ struct Outcome
     int strayTemporaryFiles = 0;
 };
 
+// Kills per file; NAVCONFIG_KILL_TRIALS sets another number for a longer run.
+int killTrials()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("NAVCONFIG_KILL_TRIALS", &ok);
+    return ok && fromEnvironment > 0 ? fromEnvironment : 200;
+}
+
 } // namespace
 
 // A save killed at any moment leaves the file whole: the content of the save
 // before or of the save being made, never a mix, a cut or an empty file.
 TEST_F(ConfigTest, KillingASaveAtAnyMomentLeavesAWholeFile)
 {
-    const int trials = 200;
+    const int trials = killTrials();
     std::mt19937 random(20261222);
 
     for (const QString& file : {kButtonFile, kNavFile}) {

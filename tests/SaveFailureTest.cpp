@@ -38,10 +38,12 @@ const char* nameOf(Save save)
     return "";
 }
 
-// Exit code 0: the save reported failure; 1: it reported success.
-int saveInChild(Save save, rlim_t fileSizeLimit)
+// Exit code 0: the save reported failure; 1: it reported success. In place:
+// unprivileged, in a directory that takes no new file, so that the save
+// writes the files where they lie.
+int saveInChild(Save save, int records, rlim_t fileSizeLimit, bool inPlace)
 {
-    return runInChild([=]() {
+    const auto body = [=]() {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{fileSizeLimit, fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
@@ -49,31 +51,50 @@ int saveInChild(Save save, rlim_t fileSizeLimit)
         CJsonOpt opt;
         bool saved = false;
         switch (save) {
-        case Save::Buttons: saved = opt.saveButtonJson(manyButtons(3000)); break;
-        case Save::Navigation: saved = opt.saveNavJson(manyEntries(3000)); break;
-        case Save::Both: saved = opt.saveJson(manyButtons(3000), manyEntries(3000)); break;
+        case Save::Buttons: saved = opt.saveButtonJson(manyButtons(records)); break;
+        case Save::Navigation: saved = opt.saveNavJson(manyEntries(records)); break;
+        case Save::Both: saved = opt.saveJson(manyButtons(records), manyEntries(records)); break;
         }
         return saved ? 1 : 0;
-    });
+    };
+    return inPlace ? runUnprivileged(body) : runInChild(body);
 }
 
 } // namespace
 
 // A write that the file size limit cuts short, at the first byte or part-way
 // through, fails the save and leaves the old files byte for byte, with no
-// temporary file left behind.
+// temporary file left behind: through a temporary file, and written in place,
+// where the old bytes are put back. Three records make a text that Qt's
+// write buffer holds whole, whose error shows only when it is flushed.
 TEST_F(ConfigTest, WriteCutShortFailsAndKeepsTheOldFiles)
 {
-    for (Save save : {Save::Buttons, Save::Navigation, Save::Both}) {
-        for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(64 * 1024)}) {
-            SCOPED_TRACE(std::string(nameOf(save)) + " limit " + std::to_string(limit));
-            dir.write(kButtonFile, kOldButtons);
-            dir.write(kNavFile, kOldNav);
-
-            EXPECT_EQ(saveInChild(save, limit), 0) << "the save reported success";
-            EXPECT_EQ(dir.read(kButtonFile), kOldButtons);
-            EXPECT_EQ(dir.read(kNavFile), kOldNav);
-            EXPECT_EQ(dir.entries(), (QStringList{kButtonFile, kNavFile}));
+    struct Size
+    {
+        int records;
+        rlim_t limit;
+    } const sizes[] = {{3000, 0}, {3000, 1}, {3000, 64 * 1024}, {3, 0}, {3, 1}};
+    for (bool inPlace : {false, true}) {
+        for (Save save : {Save::Buttons, Save::Navigation, Save::Both}) {
+            for (const Size& size : sizes) {
+                SCOPED_TRACE(std::string(inPlace ? "in place, " : "") + nameOf(save) + ", " +
+                             std::to_string(size.records) + " records, limit " +
+                             std::to_string(size.limit));
+                dir.write(kButtonFile, kOldButtons);
+                dir.write(kNavFile, kOldNav);
+                if (inPlace) {
+                    dir.openToEveryone();
+                    ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0555);
+                }
+                const int code = saveInChild(save, size.records, size.limit, inPlace);
+                ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0777);
+                if (code == -2)
+                    GTEST_SKIP() << "running as root without a user \"nobody\" to drop to";
+                EXPECT_EQ(code, 0) << "the save reported success";
+                EXPECT_EQ(dir.read(kButtonFile), kOldButtons);
+                EXPECT_EQ(dir.read(kNavFile), kOldNav);
+                EXPECT_EQ(dir.entries(), (QStringList{kButtonFile, kNavFile}));
+            }
         }
     }
 }
