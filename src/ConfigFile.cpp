@@ -84,33 +84,20 @@ FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content)
     return FileState::Regular;
 }
 
-// Writes all of bytes at the file's offset 0 onwards; written counts what
-// reached the file.
-bool writeAllAt(int fd, const char* bytes, qint64 size, qint64& written)
+// Writes all of bytes, from the file's start where positioned (a regular
+// file), else where the device takes them; written counts what reached it.
+bool writeAll(int fd, const char* bytes, qint64 size, bool positioned, qint64& written)
 {
     written = 0;
     while (written < size) {
-        const ssize_t count = ::pwrite(fd, bytes + written, size_t(size - written), off_t(written));
-        if (count < 0 && errno == EINTR)
+        const auto count = size_t(size - written);
+        const ssize_t done = positioned ? ::pwrite(fd, bytes + written, count, off_t(written))
+                                        : ::write(fd, bytes + written, count);
+        if (done < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
+        if (done <= 0)
             return false;
-        written += count;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count =
-            ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += count;
+        written += done;
     }
     return true;
 }
@@ -175,7 +162,7 @@ Replacement replaceAtomically(const QString& path, const QByteArray& bytes,
 void restoreContent(int fd, const QByteArray& old, qint64 reached)
 {
     qint64 written = 0;
-    writeAllAt(fd, old.constData(), std::min<qint64>(reached, old.size()), written);
+    writeAll(fd, old.constData(), std::min<qint64>(reached, old.size()), true, written);
     struct stat info = {};
     if (::fstat(fd, &info) == 0 && info.st_size != old.size())
         static_cast<void>(::ftruncate(fd, off_t(old.size())));
@@ -196,7 +183,7 @@ bool rewriteInPlace(const QString& path, const FileState& current, const QByteAr
 
     const QByteArray& old = current.content;
     qint64 written = 0;
-    bool done = writeAllAt(fd.get(), bytes.constData(), bytes.size(), written);
+    bool done = writeAll(fd.get(), bytes.constData(), bytes.size(), true, written);
     bool shortened = false;
     if (done && bytes.size() < old.size()) {
         done = ::ftruncate(fd.get(), off_t(bytes.size())) == 0;
@@ -217,7 +204,8 @@ bool writeToDevice(const QString& path, const QByteArray& bytes)
     struct stat info = {};
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !isDevice(info))
         return false;
-    return writeAll(fd.get(), bytes);
+    qint64 written = 0;
+    return writeAll(fd.get(), bytes.constData(), bytes.size(), false, written);
 }
 
 } // namespace
