@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NAVCONFIG_BENCH_CORPUS_H
 #define NAVCONFIG_BENCH_CORPUS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load and save costs of navconfig against the floor that the file formats
 // impose: Qt's own parse of the files, and Qt's serialisation of the same
 // documents written through QSaveFile.

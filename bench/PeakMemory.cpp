@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak memory of one construction, or of the bare parse of the same files.
 //
 //   navconfig_peak construct|parse MODULE_DIR

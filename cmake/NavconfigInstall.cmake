@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and the package a host finds with find_package(navconfig) or
 # pkg-config. The stand-ins of the host libraries go into a component of their
 # own, "HostStandIns", since a real host brings its own.

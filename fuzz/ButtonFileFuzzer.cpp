@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load, save and load again of any button group file: the second load holds
 // what the first did, less what the file format drops by design, and the
 // saved text is what QJsonDocument::toJson() gives for the same document. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FuzzHost.h"
 
 #include <CFileUtil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NAVCONFIG_FUZZ_FUZZHOST_H
 #define NAVCONFIG_FUZZ_FUZZHOST_H
 

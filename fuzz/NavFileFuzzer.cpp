@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load, save and load again of any navigation file: a file that parses is
 // saved and reloads to the same tree, less what the format drops by design;
 // one that does not is refused and left byte for byte. The saved text is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NAVCONFIG_CJSONOPT_H
 #define NAVCONFIG_CJSONOPT_H
 

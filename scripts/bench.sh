@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in Release and runs them: load and save at 100,
 # 10,000 and 100,000 entries against Qt's own parse and serialisation, then
 # the table of ratios, cost per entry and peak memory. Arguments go to the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer), replays the committed regression cases, then
 # fuzzes each target for SECONDS (default 60), seeded from fuzz/seeds and,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the formatting of every C++ file and runs clang-tidy on the library,
 # the host stand-ins and the example host. Fails on any finding.
 set -euo pipefail

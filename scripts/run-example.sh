@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the library and the example host, and shows
 # the sample configuration with it. Further arguments are a navconf command
 # instead of "show", e.g. scripts/run-example.sh check.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and testing navconfig needs on Debian 12, where it is
 # missing. Uses sudo when not run as root.
 set -euo pipefail

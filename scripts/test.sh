@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds navconfig with its tests and runs them all.
 # The build goes to build/ (or $NAVCONFIG_BUILD_DIR); extra arguments go to
 # CMake's configure step.

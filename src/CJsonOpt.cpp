@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CJsonOpt.h"
 
 #include "ConfigFile_p.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NAVCONFIG_CONFIGFILE_P_H
 #define NAVCONFIG_CONFIGFILE_P_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JsonText_p.h"
 
 #include <QHash>

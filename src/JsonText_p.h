@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NAVCONFIG_JSONTEXT_P_H
 #define NAVCONFIG_JSONTEXT_P_H
 

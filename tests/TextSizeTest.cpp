@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer's unit, compiled into the tests: a save refuses a map by the
 // size that it works out before building the text, so that size must be the
 // length of the text it then builds.

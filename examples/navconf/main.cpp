@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // navconf: shows and edits the navigation and button group configuration of
 // the installation it runs in, as a host does, through navconfig alone.
 

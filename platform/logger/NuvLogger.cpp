@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NuvLogger.h"
 
 #include <log4cplus/consoleappender.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix, builds the consumer project
 # against it with find_package and with pkg-config, and runs both.
 # Expects BUILD_DIR, SOURCE_DIR and WORK_DIR.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal host: loads the configuration the library finds beside it, prints
 // it, and with "save" writes it back with the combined save.
 

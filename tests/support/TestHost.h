@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NAVCONFIG_TESTS_TESTHOST_H
 #define NAVCONFIG_TESTS_TESTHOST_H
 

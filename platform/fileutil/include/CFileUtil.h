@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NUV_PUBLIC_CFILEUTIL_H
 #define NUV_PUBLIC_CFILEUTIL_H
 

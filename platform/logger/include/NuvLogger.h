@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NUV_PUBLIC_NUVLOGGER_H
 #define NUV_PUBLIC_NUVLOGGER_H
 
