@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup-debian.sh
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNAVCONFIG_BUILD_TESTS=OFF \
+scripts/setup-debian.sh bench
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNAVCONFIG_BUILD_BENCHMARKS=ON -DNAVCONFIG_BUILD_TESTS=OFF \
     -DNAVCONFIG_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target navconfig_bench >/dev/null
 # Each figure is the median of three runs: this machine's timings vary.

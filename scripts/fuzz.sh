@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 targets=(${2:-ButtonFileFuzzer NavFileFuzzer})
 
-scripts/setup-debian.sh
+scripts/setup-debian.sh fuzz
 CXX=clang++ cmake -S . -B build-fuzz -DNAVCONFIG_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" >/dev/null

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup-debian.sh
+scripts/setup-debian.sh lint
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 build_dir=${NAVCONFIG_LINT_DIR:-build-lint}

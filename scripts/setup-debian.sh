@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what building and testing navconfig needs on Debian 12, where it is
-# missing. Uses sudo when not run as root.
+# Installs what navconfig needs on Debian 12, where it is missing: by default
+# what building, testing and the example host need; each named extra adds
+# the tools of one more job.
+#
+#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging]
+#
+# Uses sudo when not run as root; without either it lists what to install.
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config binutils
+    build-essential cmake pkg-config binutils file dpkg-dev
     qtbase5-dev liblog4cplus-dev libnsl-dev
-    libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev clang-format clang-tidy
-    git
+    libgtest-dev
 )
+for extra in "$@"; do
+    case $extra in
+        bench) packages+=(libbenchmark-dev) ;;
+        lint) packages+=(clang-format clang-tidy git) ;;
+        fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        docs) packages+=(doxygen) ;;
+        abi) packages+=(abigail-tools) ;;
+        packaging) packages+=(lintian) ;;
+        *) echo "setup-debian.sh: unknown extra '$extra'" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,9 +34,16 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=(env)
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo env)
+else
+    echo "navconfig needs these Debian packages: ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "    apt-get install ${missing[*]}" >&2
+    exit 1
+fi
 echo "Installing: ${missing[*]}"
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

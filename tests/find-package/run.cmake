@@ -1,10 +1,15 @@
 # SPDX-License-Identifier: MIT
-# Installs the build into a temporary prefix, builds the consumer project
-# against it with find_package and with pkg-config, and runs both.
-# Expects BUILD_DIR, SOURCE_DIR and WORK_DIR.
+# Installs navconfig as a host's build would find it and builds and runs the
+# consumer project against each installation, through find_package and
+# through pkg-config alone:
+#   1. the tests' build installed with --prefix (lib/, the default layout);
+#   2. a build for /usr installed with DESTDIR (Debian's multiarch libdir);
+#   3. the Debian packages of that build, unpacked with dpkg-deb.
+# The host's own libraries lie in HOST_LIB_DIR, on the loader's path as a
+# real host's are; no installation may hold them. Expects BUILD_DIR, PROJECT_DIR,
+# SOURCE_DIR, WORK_DIR, HOST_LIB_DIR and CXX.
 
 file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
 
 function(run)
     execute_process(COMMAND ${ARGV} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -14,28 +19,111 @@ function(run)
     set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(installed include/navconfig/CJsonOpt.h lib/cmake/navconfig/navconfigConfig.cmake
-        lib/cmake/navconfig/navconfigConfigVersion.cmake lib/pkgconfig/navconfig.pc)
-    if(NOT EXISTS ${prefix}/${installed})
-        message(FATAL_ERROR "not installed: ${installed}")
+function(expect_files root)
+    foreach(path ${ARGN})
+        if(NOT EXISTS ${root}/${path})
+            message(FATAL_ERROR "not installed: ${root}/${path}")
+        endif()
+    endforeach()
+    file(GLOB_RECURSE standins ${root}/*nuv_*)
+    if(standins)
+        message(FATAL_ERROR "host stand-ins installed: ${standins}")
     endif()
-endforeach()
+endfunction()
 
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-# The consumer runs where no configuration is: it gets the default button.
-run(${WORK_DIR}/build/consumer)
-message(STATUS "find_package consumer: ${last_output}")
+# Builds and runs the consumer against the installation whose prefix
+# (as installed, after DESTDIR or unpacking) is prefix and whose library
+# directory below it is libdir.
+function(consume label prefix libdir)
+    set(build ${WORK_DIR}/${label}-cmake)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
+        -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath-link,${HOST_LIB_DIR}")
+    run(${CMAKE_COMMAND} --build ${build})
+    set(ENV{LD_LIBRARY_PATH} ${HOST_LIB_DIR})
+    run(${build}/consumer)
+    message(STATUS "${label}, find_package: ${last_output}")
 
-find_program(PKG_CONFIG pkg-config)
-if(PKG_CONFIG)
-    set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-    run(${PKG_CONFIG} --cflags --libs navconfig)
+    set(ENV{PKG_CONFIG_PATH} ${prefix}/${libdir}/pkgconfig)
+    run(pkg-config --cflags --libs navconfig)
     string(STRIP "${last_output}" flags)
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    run(c++ -std=c++17 -fPIC ${SOURCE_DIR}/consumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
-        -o ${WORK_DIR}/consumer-pc)
-    run(${WORK_DIR}/consumer-pc)
-    message(STATUS "pkg-config consumer: ${last_output}")
+    foreach(flag ${flags})
+        if(flag MATCHES "^-[IL](/.*)")
+            if(NOT IS_DIRECTORY "${CMAKE_MATCH_1}")
+                message(FATAL_ERROR "pkg-config names a missing directory: ${flag}")
+            endif()
+        endif()
+    endforeach()
+    run(${CXX} ${SOURCE_DIR}/consumer.cpp ${flags} -Wl,-rpath-link,${HOST_LIB_DIR}
+        -o ${WORK_DIR}/${label}-pc)
+    # A library outside the loader's directories is found through the .pc
+    # file's rpath; one meant for /usr needs none, and lies below DESTDIR.
+    if(NOT label STREQUAL default)
+        set(ENV{LD_LIBRARY_PATH} ${HOST_LIB_DIR}:${prefix}/${libdir})
+    endif()
+    run(${WORK_DIR}/${label}-pc)
+    unset(ENV{LD_LIBRARY_PATH})
+    message(STATUS "${label}, pkg-config: ${last_output}")
+endfunction()
+
+set(headers include/navconfig/CJsonOpt.h include/navconfig/navconfig_export.h
+    include/navconfig/navconfig_version.h)
+
+# 1. The default layout.
+set(prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+expect_files(${prefix} ${headers} lib/cmake/navconfig/navconfigConfig.cmake
+    lib/cmake/navconfig/navconfigConfigVersion.cmake lib/pkgconfig/navconfig.pc)
+consume(default ${prefix} lib)
+
+# 2. /usr with DESTDIR.
+set(usr_build ${WORK_DIR}/usr-build)
+run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${usr_build} -DCMAKE_INSTALL_PREFIX=/usr
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX} -DNAVCONFIG_BUILD_TESTS=OFF
+    -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF)
+run(${CMAKE_COMMAND} --build ${usr_build} -j 4)
+execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(libdir lib/${multiarch})
+set(ENV{DESTDIR} ${WORK_DIR}/destdir)
+run(${CMAKE_COMMAND} --install ${usr_build})
+unset(ENV{DESTDIR})
+expect_files(${WORK_DIR}/destdir/usr ${headers} ${libdir}/libnavconfig.so.1
+    ${libdir}/cmake/navconfig/navconfigConfig.cmake ${libdir}/pkgconfig/navconfig.pc)
+consume(destdir ${WORK_DIR}/destdir/usr ${libdir})
+
+# 3. The Debian packages, unpacked.
+run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist ${usr_build})
+foreach(package libnavconfig1 libnavconfig-dev)
+    file(GLOB deb ${WORK_DIR}/dist/${package}_*.deb)
+    if(NOT deb)
+        message(FATAL_ERROR "no ${package} package in ${WORK_DIR}/dist")
+    endif()
+    run(dpkg-deb -x ${deb} ${WORK_DIR}/unpacked)
+endforeach()
+expect_files(${WORK_DIR}/unpacked/usr ${headers} ${libdir}/libnavconfig.so.1
+    share/doc/libnavconfig1/copyright share/doc/libnavconfig-dev/copyright)
+consume(package ${WORK_DIR}/unpacked/usr ${libdir})
+
+find_program(LINTIAN lintian)
+if(LINTIAN)
+    file(GLOB debs ${WORK_DIR}/dist/*.deb)
+    execute_process(COMMAND ${LINTIAN} ${debs} OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(out MATCHES "(^|\n)E: ")
+        message(FATAL_ERROR "lintian reports errors:\n${out}")
+    endif()
+    message(STATUS "lintian: no errors")
+else()
+    message(STATUS "lintian not installed: the packages are not checked")
 endif()
+
+# 4. The stand-ins of the host libraries, installed only when asked.
+run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${usr_build} -DNAVCONFIG_INSTALL_HOST_STANDINS=ON)
+run(${CMAKE_COMMAND} --install ${usr_build} --component HostStandIns --prefix ${WORK_DIR}/standins)
+foreach(path ${libdir}/libnuv_logger.so ${libdir}/libnuv_fileutil.so
+        include/nuv_public/NuvLogger.h include/nuv_public/CFileUtil.h)
+    if(NOT EXISTS ${WORK_DIR}/standins/${path})
+        message(FATAL_ERROR "NAVCONFIG_INSTALL_HOST_STANDINS did not install ${path}")
+    endif()
+endforeach()
+message(STATUS "host stand-ins: installed on request only")
