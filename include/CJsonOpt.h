@@ -12,21 +12,42 @@
 #include <QPair>
 #include <QString>
 
-// One button of the button group or one entry of the navigation tree.
+/// \file CJsonOpt.h
+/// The navigation configuration library: CJsonOpt and its record, ST_NODE.
+
+/// One button of the button group widget, or one entry of the navigation
+/// tree.
+///
+/// The library gives the fields no meaning of its own: it loads, holds and
+/// saves them for the host. A field that a file does not give keeps its
+/// default; a field that a file gives with the wrong type reads as an empty
+/// (null) string or as 0. The button group file keeps every field but
+/// #webType and #url; the navigation file every field but #webData.
 struct ST_NODE
 {
+    /// The text that the widget shows ("name").
     QString name;
+    /// "used", 1 by default.
     int used;
+    /// "opt", 1 by default.
     int opt;
+    /// "icon", as the host names its icons (e.g. a Qt resource path).
     QString icon;
+    /// "web", 1 by default.
     int web;
+    /// "data".
     QString data;
+    /// "webData"; the navigation file does not keep it.
     QString webData;
+    /// "webType"; the button group file does not keep it.
     QString webType;
+    /// "url"; the button group file does not keep it.
     QString url;
 
-    // The strings are empty but not null, so that a host can tell a fresh
-    // record from one whose text a file gave as a non-string.
+    /// A fresh record: #used, #opt and #web 1, every string empty.
+    ///
+    /// The strings are empty but not null, so that a host can tell a fresh
+    /// record from one whose text a file gave as a non-string.
     ST_NODE()
     {
         name = QLatin1String("");
@@ -41,42 +62,85 @@ struct ST_NODE
     }
 };
 
-// The configuration of the navigation widget and of the button group widget.
-//
-// Constructing an object loads "ButtonGroupWidget.json" and
-// "NavigationWidget.json" from data/model two levels above the running
-// module. The host edits the maps through the references the accessors hand
-// out and writes them back with the save operations; a save never changes the
-// object.
+/// The configuration of the navigation widget and of the button group widget.
+///
+/// Constructing an object loads "ButtonGroupWidget.json" and
+/// "NavigationWidget.json" from `data/model` two levels above the directory of
+/// the running module. The host edits the maps through the references the
+/// accessors hand out and writes them back with the save operations; a save
+/// never changes the object, and nothing is saved on destruction.
+///
+/// **Node ids.** The navigation map files each parent's children, in display
+/// order, under the parent's node id; the top-level entries are filed under
+/// -1. Ids exist in memory only: each construction numbers the entries it
+/// loads afresh, from 0 in pre-order. A host that adds entries keeps each id
+/// unique and the entries a tree under -1; a map whose entries lead back to
+/// an entry on their own path is refused by the saves.
+///
+/// **Threads.** All work happens on the caller's thread. An object is used
+/// by one thread at a time; a host that shares one serialises all access to
+/// it.
+///
+/// **Errors.** A file that does not load is reported once, at ERROR level, to
+/// the host's logger; the saves return false. Where a save returns false it
+/// has left its file as it was: it writes the whole new text or nothing.
 class NAVCONFIG_EXPORT CJsonOpt
 {
 public:
+    /// Finds both files and loads them; a file that is missing, unreadable
+    /// or not valid JSON loads nothing and is logged. When no button was
+    /// loaded, adds the default button "m_button1".
     CJsonOpt();
+    /// Copies the paths and the maps; reads no file.
     CJsonOpt(const CJsonOpt&);
+    /// Takes over the paths and the maps; the source is left with empty maps.
     CJsonOpt(CJsonOpt&&) noexcept;
+    /// Saves nothing and touches no file.
     ~CJsonOpt();
+    /// Copies the paths and the maps; reads no file.
     CJsonOpt& operator=(const CJsonOpt&);
+    /// Takes over the paths and the maps; the source is left with empty maps.
     CJsonOpt& operator=(CJsonOpt&&) noexcept;
 
+    /// The button map: button key to button, in key order. The reference is
+    /// valid as long as the object.
     QMap<QString, ST_NODE>& getButtonMap();
+    /// The navigation map: a parent's node id to its children's (node id,
+    /// entry) pairs, in display order; -1 files the top-level entries. The
+    /// reference is valid as long as the object.
     QMap<int, QList<QPair<int, ST_NODE>>>& getNavMap();
+    /// The separator path that the button group file holds beside the
+    /// buttons. The reference is valid as long as the object.
     QString& getSeparatorPath();
+    /// A copy of the button filed under the key, or a fresh ST_NODE where
+    /// there is none; adds no key.
     ST_NODE getStButton(const QString&);
 
-    // The saves return false, and leave the files as they were, where they
-    // cannot write the whole text: a file that cannot be written, a text
-    // past 512 MiB, or what the single saves below refuse.
-
-    // Writes the map's buttons and the object's separator path. Refuses a
-    // button group file that does not parse where its bytes cannot first be
-    // kept beside it as "ButtonGroupWidget.json.broken".
+    /// Writes the map's buttons and the object's separator path to the
+    /// button group file.
+    ///
+    /// \return true when the whole file was written. false, with the file as
+    /// it was, where it cannot be written (a missing directory, a read-only
+    /// file, a FIFO or a directory in its place, a full disk), where the text
+    /// would pass 512 MiB, or where the current file does not parse and its
+    /// bytes cannot first be kept beside it as
+    /// "ButtonGroupWidget.json.broken".
     bool saveButtonJson(const QMap<QString, ST_NODE>&);
-    // Rewrites the entries reached from -1, keeping the file's "configure".
-    // Refuses where the current file does not parse, and a map whose entries
-    // lead back to an entry on their own path or nest deeper than 511 levels.
+    /// Rewrites the navigation file's entries from the map, walking it from
+    /// -1, and keeps the file's "configure" object.
+    ///
+    /// \return true when the whole file was written. false, with the file as
+    /// it was, where the current file is missing or does not parse (logged),
+    /// where it cannot be written, where the map's entries lead back to an
+    /// entry on their own path or nest deeper than 511 levels, or where the
+    /// text would pass 512 MiB.
     bool saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>&);
-    // Both files; where the navigation file fails, writes the button group
-    // file again from the object's own buttons and returns false.
+    /// Writes both files: saveButtonJson(), then saveNavJson().
+    ///
+    /// \return true when both were written. false where the button group
+    /// file fails (the navigation file is then untouched), or where the
+    /// navigation file fails; the button group file is then written again
+    /// from the object's own buttons.
     bool saveJson(const QMap<QString, ST_NODE>&, const QMap<int, QList<QPair<int, ST_NODE>>>&);
 
 private:
