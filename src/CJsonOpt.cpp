@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // A macro rather than a function so that the record carries the file, line
@@ -212,14 +213,13 @@ void CJsonOpt::readBtnJson(const QString& path)
 
 bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 {
-    if (navconfig::buttonFileSize(buttons, m_separatorPath) > navconfig::kMaxFileSize)
+    const std::optional<QByteArray> text =
+        navconfig::buttonFileText(buttons, m_separatorPath, navconfig::kMaxFileSize);
+    if (!text)
         return false;
     const FileState current = navconfig::readFileState(m_btnJsonPath);
-    if (!keepUnloadableButtons(m_btnJsonPath, current))
-        return false;
-    return navconfig::writeFileContent(m_btnJsonPath, current,
-                                       navconfig::buttonFileText(buttons, m_separatorPath),
-                                       QIODevice::Text);
+    return keepUnloadableButtons(m_btnJsonPath, current) &&
+           navconfig::writeFileContent(m_btnJsonPath, current, *text, navconfig::FileMode::Text);
 }
 
 void CJsonOpt::readNavJson(const QString& path)
@@ -318,13 +318,10 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
         configure = document.object().value(QLatin1String("configure")).toObject();
     }
 
-    const navconfig::TreeMeasure tree = navconfig::measureTree(nav);
-    if (!tree.endsEverywhere || tree.depth > navconfig::kMaxEntryDepth ||
-        navconfig::navigationFileSizeBound(configure, tree) > navconfig::kMaxFileSize)
-        return false;
-
-    return navconfig::writeFileContent(
-        m_navJsonPath, current, navconfig::navigationFileText(configure, nav), QIODevice::NotOpen);
+    const std::optional<QByteArray> text =
+        navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
+    return text &&
+           navconfig::writeFileContent(m_navJsonPath, current, *text, navconfig::FileMode::Binary);
 }
 
 bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,

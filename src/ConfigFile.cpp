@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -259,8 +260,10 @@ bool isWritable(const QString& path)
 }
 
 bool writeFileContent(const QString& path, const FileState& current, const QByteArray& bytes,
-                      QIODevice::OpenMode extraMode)
+                      FileMode mode)
 {
+    const QIODevice::OpenMode extraMode =
+        mode == FileMode::Text ? QIODevice::OpenMode(QIODevice::Text) : QIODevice::OpenMode();
     switch (current.kind) {
     case FileState::Missing:
         return replaceAtomically(path, bytes, extraMode, nullptr) == Replacement::Done;

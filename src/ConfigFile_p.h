@@ -8,7 +8,6 @@
 // everyone who uses it. Not installed.
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <sys/stat.h>
@@ -47,14 +46,17 @@ bool parentDirectoryExists(const QString& path);
 // Whether this process may write the file, by its effective ids.
 bool isWritable(const QString& path);
 
+// Text mode gives the text the platform's line breaks; on Linux both modes
+// write the bytes as they are.
+enum class FileMode { Text, Binary };
+
 // Gives the file at path the content bytes; current is what readFileState
 // found there. A regular file of one link that can keep its owner and group
 // is replaced atomically; other regular files, those whose rename is
 // refused, and devices are written in place. A missing file is created. The
-// rest is refused. extraMode is QIODevice::Text for a file written in text
-// mode, QIODevice::NotOpen for none.
+// rest is refused.
 bool writeFileContent(const QString& path, const FileState& current, const QByteArray& bytes,
-                      QIODevice::OpenMode extraMode);
+                      FileMode mode);
 
 // Replaces or creates the file at path with bytes, atomically, with the
 // permission bits given.

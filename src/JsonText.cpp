@@ -11,9 +11,18 @@
 #include <cstring>
 #include <vector>
 
+// The layout reproduced here is that of Qt 5.15's QJsonDocument::toJson();
+// the tests hold the two to the same bytes.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "the file text follows the layout of Qt 5.15's QJsonDocument::toJson()");
+
 namespace navconfig {
 
 namespace {
+
+// No text is built past this, whatever the caller allows: QByteArray holds
+// less than 2 GiB.
+constexpr qint64 kLargestText = qint64(1) << 30;
 
 // The files are written as QJsonDocument::toJson() lays a document out:
 // four spaces per level, one member per line, members in the order of their
@@ -344,11 +353,15 @@ qint64 buttonFileSize(const ButtonMap& buttons, const QString& separatorPath)
     return capped(size + 3);
 }
 
-QByteArray buttonFileText(const ButtonMap& buttons, const QString& separatorPath)
+std::optional<QByteArray> buttonFileText(const ButtonMap& buttons, const QString& separatorPath,
+                                         qint64 maxSize)
 {
+    const qint64 size = buttonFileSize(buttons, separatorPath);
+    if (size > maxSize || size > kLargestText)
+        return std::nullopt;
     const QLatin1String separator("separator");
     QByteArray out;
-    out.reserve(int(std::min<qint64>(buttonFileSize(buttons, separatorPath), 1 << 30)));
+    out.reserve(int(size));
     out += "{\n";
     // A button keyed "separator" takes the place of the separator path.
     bool separatorPending = !buttons.contains(separator);
@@ -453,11 +466,23 @@ qint64 navigationFileSizeBound(const QJsonObject& configure, const TreeMeasure& 
                   tree.itemsSize + 3);
 }
 
-QByteArray navigationFileText(const QJsonObject& configure, const NavMap& nav)
+std::optional<QByteArray> navigationFileText(const QJsonObject& configure, const NavMap& nav,
+                                             qint64 maxSize)
 {
-    QByteArray out = "{\n";
+    const TreeMeasure tree = measureTree(nav);
+    if (!tree.endsEverywhere || tree.depth > kMaxEntryDepth)
+        return std::nullopt;
+    const qint64 sizeBound = navigationFileSizeBound(configure, tree);
+    if (sizeBound > maxSize || sizeBound > kLargestText)
+        return std::nullopt;
+
+    QByteArray out;
+    out.reserve(int(sizeBound));
+    out += "{\n";
     appendName(out, 1, "configure");
     // "configure" is carried over as Qt serialises it, one level deeper.
+    // Every raw line feed in toJson()'s output is layout (a line feed in a
+    // string is written as \n), so indenting after each one is safe.
     const QByteArray configureText = QJsonDocument(configure).toJson();
     out += configureText.left(configureText.size() - 1).replace("\n", "\n    ");
     out += ",\n";

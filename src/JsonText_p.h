@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 namespace navconfig {
 
 using ButtonMap = QMap<QString, ST_NODE>;
@@ -29,9 +31,22 @@ constexpr int kMaxEntryDepth = 511;
 // shared at every level double it per level) cannot overflow it.
 constexpr qint64 kSizeCeiling = qint64(1) << 40;
 
-// The exact size of buttonFileText(), at most kSizeCeiling.
+// The text of the button group file, or nothing where it would be larger
+// than maxSize; its size is worked out before any of it is built.
+std::optional<QByteArray> buttonFileText(const ButtonMap& buttons, const QString& separatorPath,
+                                         qint64 maxSize);
+
+// The text of the navigation file, or nothing where the map cannot be
+// written: its walk from -1 would not end, it nests deeper than
+// kMaxEntryDepth (the parser could not read the file back), or the text
+// would be larger than maxSize. Nothing is built before the map is measured.
+std::optional<QByteArray> navigationFileText(const QJsonObject& configure, const NavMap& nav,
+                                             qint64 maxSize);
+
+// The measures behind those refusals, for the tests.
+
+// The exact size of the button group file's text, at most kSizeCeiling.
 qint64 buttonFileSize(const ButtonMap& buttons, const QString& separatorPath);
-QByteArray buttonFileText(const ButtonMap& buttons, const QString& separatorPath);
 
 // What one walk over a navigation map found: whether the writer's walk from
 // -1 ends (no entry carries -1 or the id of an entry on its own path), how
@@ -49,14 +64,10 @@ struct TreeMeasure
 // write.
 TreeMeasure measureTree(const NavMap& nav);
 
-// At least the size of navigationFileText() for a map of that measure (exact
-// for the entries, an upper bound for "configure", whose text Qt writes), at
-// most kSizeCeiling.
+// At least the size of the navigation file's text for a map of that measure
+// (exact for the entries, an upper bound for "configure", whose text Qt
+// writes), at most kSizeCeiling.
 qint64 navigationFileSizeBound(const QJsonObject& configure, const TreeMeasure& tree);
-
-// The map must have passed measureTree: its walk ends and is no deeper than
-// kMaxEntryDepth.
-QByteArray navigationFileText(const QJsonObject& configure, const NavMap& nav);
 
 } // namespace navconfig
 

@@ -102,7 +102,7 @@ TEST(TextSize, ButtonFileSizeIsTheLengthOfItsText)
         const QString separator = texts.at(round % texts.size());
         SCOPED_TRACE(describeButtons(buttons));
         EXPECT_EQ(navconfig::buttonFileSize(buttons, separator),
-                  navconfig::buttonFileText(buttons, separator).size());
+                  navconfig::buttonFileText(buttons, separator, navconfig::kSizeCeiling)->size());
     }
 }
 
@@ -116,8 +116,9 @@ TEST(TextSize, NavigationSizeIsTheLengthOfItsTextAtEveryDepthOfASharedId)
         const navconfig::TreeMeasure tree = navconfig::measureTree(nav);
         ASSERT_TRUE(tree.endsEverywhere);
         // An empty "configure" is measured exactly, as "{\n    }".
-        EXPECT_EQ(navconfig::navigationFileSizeBound(QJsonObject(), tree),
-                  navconfig::navigationFileText(QJsonObject(), nav).size());
+        EXPECT_EQ(
+            navconfig::navigationFileSizeBound(QJsonObject(), tree),
+            navconfig::navigationFileText(QJsonObject(), nav, navconfig::kSizeCeiling)->size());
         sharedAtAnotherDepth += hasIdAtTwoDepths(nav);
     }
     EXPECT_GT(sharedAtAnotherDepth, 30) << "too few trees share an id across levels";
@@ -135,7 +136,8 @@ TEST(TextSize, ConfigureIsNeverLargerThanItsBound)
         const QJsonObject configure = QJsonDocument::fromJson(json).object();
         ASSERT_FALSE(configure.isEmpty());
         const qint64 bound = navconfig::navigationFileSizeBound(configure, {true, 0, 7});
-        const qint64 size = navconfig::navigationFileText(configure, NavMap()).size();
+        const qint64 size =
+            navconfig::navigationFileText(configure, NavMap(), navconfig::kSizeCeiling)->size();
         EXPECT_GE(bound, size);
         EXPECT_LT(bound, 2 * size);
     }
@@ -159,4 +161,51 @@ TEST(TextSize, SharedIdsAtEveryLevelSaturateTheSize)
     nav[-1].append(qMakePair(1000, makeNode("second")));
     nav[1000].append(qMakePair(1000, makeNode("itself")));
     EXPECT_FALSE(navconfig::measureTree(nav).endsEverywhere);
+}
+
+// The writer refuses by itself what it cannot write, so no caller can forget
+// to check: a walk that never ends, a file the parser could not read back,
+// a text past the size it is given.
+TEST(TextSize, TheWriterRefusesWhatItCannotWrite)
+{
+    const auto chain = [](int levels) {
+        NavMap nav;
+        for (int id = 0; id < levels; ++id)
+            nav[id - 1].append(qMakePair(id, makeNode("link")));
+        return nav;
+    };
+    NavMap selfLoop;
+    selfLoop[-1].append(qMakePair(3, makeNode("a")));
+    selfLoop[3].append(qMakePair(3, makeNode("itself")));
+    NavMap carriesTop;
+    carriesTop[-1].append(qMakePair(-1, makeNode("the top")));
+    const NavMap small = chain(3);
+    const qint64 smallSize =
+        navconfig::navigationFileText(QJsonObject(), small, navconfig::kSizeCeiling)->size();
+
+    struct Row
+    {
+        const char* label;
+        NavMap nav;
+        qint64 maxSize;
+        bool written;
+    } const rows[] = {
+        {"an entry that carries its own id", selfLoop, navconfig::kSizeCeiling, false},
+        {"an entry that carries -1", carriesTop, navconfig::kSizeCeiling, false},
+        {"511 levels", chain(navconfig::kMaxEntryDepth), navconfig::kSizeCeiling, true},
+        {"512 levels", chain(navconfig::kMaxEntryDepth + 1), navconfig::kSizeCeiling, false},
+        {"a text of exactly the size allowed", small, smallSize, true},
+        {"a text one byte past it", small, smallSize - 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(navconfig::navigationFileText(QJsonObject(), row.nav, row.maxSize).has_value(),
+                  row.written);
+    }
+
+    ButtonMap buttons;
+    buttons["b"] = makeNode("button");
+    const qint64 buttonsSize = navconfig::buttonFileSize(buttons, "s");
+    EXPECT_TRUE(navconfig::buttonFileText(buttons, "s", buttonsSize));
+    EXPECT_FALSE(navconfig::buttonFileText(buttons, "s", buttonsSize - 1));
 }
