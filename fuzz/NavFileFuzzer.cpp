@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QJsonObject configure = document.object().value("configure").toObject();
-    fuzzhost::expectSame(qtserialisation::navFile(first.getNavMap(), configure),
+    fuzzhost::expectSame(qtserialisation::navFile(first, first.getNavMap(), configure),
                          fuzzhost::readFile("NavigationWidget.json"), "saved text");
     CJsonOpt second;
     fuzzhost::expectSame(fuzzhost::keptNav(first), fuzzhost::keptNav(second), "navigation map");

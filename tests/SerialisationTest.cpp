@@ -139,6 +139,6 @@ TEST_F(ConfigTest, NavigationFileTextMatchesQtForAnyTreeAndConfigure)
         const QJsonObject configure =
             QJsonDocument::fromJson(current).object().value("configure").toObject();
         EXPECT_EQ(dir.read(kNavFile).toStdString(),
-                  qtserialisation::navFile(nav, configure).toStdString());
+                  qtserialisation::navFile(opt, nav, configure).toStdString());
     }
 }

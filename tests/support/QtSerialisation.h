@@ -4,7 +4,8 @@
 
 // The bytes that QJsonDocument::toJson() gives for the document each file
 // describes. The library writes the files' text itself; the tests and the
-// fuzz targets hold it to these bytes.
+// fuzz targets hold it to these bytes. The navigation file's entries come
+// from the library's getSaveItems, so that one Qt-side form of them exists.
 
 #include <CJsonOpt.h>
 
@@ -31,29 +32,11 @@ inline QByteArray buttonFile(const QMap<QString, ST_NODE>& buttons, const QStrin
     return QJsonDocument(root).toJson();
 }
 
-inline QJsonArray items(const QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId)
-{
-    QJsonArray array;
-    for (const auto& entry : nav.value(parentId)) {
-        const ST_NODE& node = entry.second;
-        array.append(QJsonObject{{"data", node.data},
-                                 {"icon", node.icon},
-                                 {"name", node.name},
-                                 {"used", node.used},
-                                 {"opt", node.opt},
-                                 {"web", node.web},
-                                 {"webType", node.webType},
-                                 {"url", node.url},
-                                 {"items", items(nav, entry.first)}});
-    }
-    return array;
-}
-
-inline QByteArray navFile(const QMap<int, QList<QPair<int, ST_NODE>>>& nav,
-                          const QJsonObject& configure)
-{
-    return QJsonDocument(QJsonObject{{"configure", configure}, {"items", items(nav, -1)}}).toJson();
-}
+// The navigation file as Qt writes it: the entries from the library's own
+// Qt-side form of them, CJsonOpt::getSaveItems (which reads nothing of the
+// object it is called on).
+QByteArray navFile(CJsonOpt& opt, const QMap<int, QList<QPair<int, ST_NODE>>>& nav,
+                   const QJsonObject& configure);
 
 } // namespace qtserialisation
 
