@@ -239,36 +239,26 @@ void CJsonOpt::readNavJson(const QString& path)
     if (topLevel.isEmpty())
         return;
 
-    // Three levels are read. Ids are handed out in pre-order and every entry
-    // is filled where it lies in its parent's list.
+    // Three levels are read, as one "items" array each. Ids are handed out
+    // in pre-order, and every entry is filled where it lies in its parent's
+    // list.
     int nextId = 0;
-    NavList& topEntries = childrenOf(m_navMap, -1);
-    for (const QJsonValue& topValue : topLevel) {
-        const QJsonObject topObject = topValue.toObject();
-        const int topId = nextId++;
-        topEntries.append(qMakePair(topId, ST_NODE()));
-        makeStButton(topEntries.last().second, topObject);
-
-        const QJsonArray children = topObject.value(QLatin1String("items")).toArray();
-        if (children.isEmpty())
-            continue;
-        NavList& childEntries = childrenOf(m_navMap, topId);
-        for (const QJsonValue& childValue : children) {
-            const QJsonObject childObject = childValue.toObject();
-            const int childId = nextId++;
-            childEntries.append(qMakePair(childId, ST_NODE()));
-            makeStButton(childEntries.last().second, childObject);
-
-            const QJsonArray grandchildren = childObject.value(QLatin1String("items")).toArray();
-            if (grandchildren.isEmpty())
+    const auto readLevel = [this, &nextId](const auto& readBelow, int parentId,
+                                           const QJsonArray& entries, int levelsLeft) -> void {
+        NavList& list = childrenOf(m_navMap, parentId);
+        for (const QJsonValue& value : entries) {
+            const QJsonObject object = value.toObject();
+            const int id = nextId++;
+            list.append(qMakePair(id, ST_NODE()));
+            makeStButton(list.last().second, object);
+            if (levelsLeft == 1)
                 continue;
-            NavList& grandchildEntries = childrenOf(m_navMap, childId);
-            for (const QJsonValue& grandchildValue : grandchildren) {
-                grandchildEntries.append(qMakePair(nextId++, ST_NODE()));
-                makeStButton(grandchildEntries.last().second, grandchildValue.toObject());
-            }
+            const QJsonArray children = object.value(QLatin1String("items")).toArray();
+            if (!children.isEmpty())
+                readBelow(readBelow, id, children, levelsLeft - 1);
         }
-    }
+    };
+    readLevel(readLevel, -1, topLevel, 3);
 }
 
 // The entries under parentId as the JSON array that the navigation file
