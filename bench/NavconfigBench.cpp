@@ -15,7 +15,7 @@
 
 #include "Corpus.h"
 
-#include <CFileUtil.h>
+#include "TestHost.h"
 #include <CJsonOpt.h>
 
 #include <QCoreApplication>
@@ -40,23 +40,6 @@
 
 namespace {
 
-std::string& moduleDir()
-{
-    static std::string dir;
-    return dir;
-}
-
-} // namespace
-
-// The library asks the host where the module runs; the benchmark points it
-// at the corpus being measured.
-std::string nuv_public::CFileUtil::getCurModuleDir()
-{
-    return moduleDir();
-}
-
-namespace {
-
 std::map<int, std::string>& corpora()
 {
     static std::map<int, std::string> dirs;
@@ -65,7 +48,7 @@ std::map<int, std::string>& corpora()
 
 void useCorpus(int entries)
 {
-    moduleDir() = corpora().at(entries);
+    testhost::setModuleDir(corpora().at(entries));
 }
 
 QByteArray readAll(const QString& path)
@@ -76,7 +59,8 @@ QByteArray readAll(const QString& path)
 }
 
 // What the library's atomic write costs at the least: the bytes through
-// QSaveFile, checked, committed.
+// QSaveFile, checked, committed. This mirrors replaceAtomically() in
+// src/ConfigFile.cpp, less its look at the old file's owner and mode.
 bool saveBytes(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -91,12 +75,12 @@ bool saveBytes(const QString& path, const QByteArray& bytes)
 
 QString buttonFile()
 {
-    return buttonFileOf(QString::fromStdString(moduleDir()));
+    return buttonFileOf(QString::fromStdString(testhost::moduleDir()));
 }
 
 QString navFile()
 {
-    return navFileOf(QString::fromStdString(moduleDir()));
+    return navFileOf(QString::fromStdString(testhost::moduleDir()));
 }
 
 // Both sides are timed up to the point where the loaded data is ready; the

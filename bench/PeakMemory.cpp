@@ -10,7 +10,7 @@
 
 #include "Corpus.h"
 
-#include <CFileUtil.h>
+#include "TestHost.h"
 #include <CJsonOpt.h>
 
 #include <QFile>
@@ -23,12 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-std::string& moduleDir()
-{
-    static std::string dir;
-    return dir;
-}
 
 long heapInUseKiB()
 {
@@ -55,11 +49,6 @@ void parseFile(const QString& path)
 
 } // namespace
 
-std::string nuv_public::CFileUtil::getCurModuleDir()
-{
-    return moduleDir();
-}
-
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) {
@@ -69,7 +58,7 @@ int main(int argc, char** argv)
     }
     if (argc != 3)
         return 2;
-    moduleDir() = argv[2];
+    testhost::setModuleDir(argv[2]);
     const QString dir = QString::fromLocal8Bit(argv[2]);
     const long heapBefore = heapInUseKiB();
     if (std::strcmp(argv[1], "parse") == 0) {

@@ -17,6 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    fuzzhost::startRun();
     fuzzhost::writeFile("NavigationWidget.json", R"({"items": [{"name": "A"}]})");
     fuzzhost::writeFile("ButtonGroupWidget.json", input);
     fuzzhost::removeFile("ButtonGroupWidget.json.broken");

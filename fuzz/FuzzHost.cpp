@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FuzzHost.h"
 
-#include <CFileUtil.h>
-#include <NuvLogger.h>
-
-#include <log4cplus/initializer.h>
-#include <log4cplus/nullappender.h>
+#include "Records.h"
+#include "TestHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +28,7 @@ struct Installation
         modelDir = root + "/D/data/model";
         QDir().mkpath(moduleDir);
         QDir().mkpath(modelDir);
+        testhost::setModuleDir(moduleDir.toStdString());
     }
     ~Installation() { QDir(root).removeRecursively(); }
 };
@@ -41,50 +39,7 @@ Installation& installation()
     return instance;
 }
 
-struct QuietLogger
-{
-    log4cplus::Initializer initializer;
-    log4cplus::Logger logger = log4cplus::Logger::getInstance(LOG4CPLUS_TEXT("navconfig-fuzz"));
-
-    QuietLogger()
-    {
-        logger.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
-        logger.setAdditivity(false);
-        logger.setLogLevel(log4cplus::ALL_LOG_LEVEL);
-    }
-};
-
-QByteArray text(const QString& value)
-{
-    return value.isNull() ? QByteArray() : value.toUtf8();
-}
-
-QByteArray fields(const ST_NODE& node, bool button)
-{
-    QByteArray out = text(node.name) + '|' + QByteArray::number(node.used) + '|' +
-                     QByteArray::number(node.opt) + '|' + text(node.icon) + '|' +
-                     QByteArray::number(node.web) + '|' + text(node.data);
-    if (button)
-        out += '|' + text(node.webData);
-    else
-        out += '|' + text(node.webType) + '|' + text(node.url);
-    return out;
-}
-
 } // namespace
-
-// The library asks the host for its logger and its module directory.
-log4cplus::Logger& nuv_public::getLogger(bool& ok)
-{
-    static QuietLogger quiet;
-    ok = true;
-    return quiet.logger;
-}
-
-std::string nuv_public::CFileUtil::getCurModuleDir()
-{
-    return installation().moduleDir.toStdString();
-}
 
 namespace fuzzhost {
 
@@ -113,23 +68,21 @@ void removeFile(const QString& name)
 
 QByteArray keptButtons(CJsonOpt& config)
 {
-    QByteArray out = "separator " + text(config.getSeparatorPath()) + '\n';
-    const auto& buttons = config.getButtonMap();
-    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
-        out += it.key().toUtf8() + ' ' + fields(it.value(), true) + '\n';
-    return out;
+    const QString& separator = config.getSeparatorPath();
+    return "separator " + (separator.isNull() ? QByteArray() : separator.toUtf8()) + '\n' +
+           QByteArray::fromStdString(records::keptButtons(config.getButtonMap()));
 }
 
 QByteArray keptNav(CJsonOpt& config)
 {
-    QByteArray out;
-    const auto& nav = config.getNavMap();
-    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
-        for (const auto& entry : it.value())
-            out += QByteArray::number(it.key()) + ' ' + QByteArray::number(entry.first) + ' ' +
-                   fields(entry.second, false) + '\n';
-    }
-    return out;
+    return QByteArray::fromStdString(records::keptNav(config.getNavMap()));
+}
+
+void startRun()
+{
+    installation();
+    // The records of earlier runs would pile up.
+    testhost::clearRecords();
 }
 
 void expectSame(const QByteArray& first, const QByteArray& second, const char* what)

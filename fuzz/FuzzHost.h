@@ -2,9 +2,10 @@
 #ifndef NAVCONFIG_FUZZ_FUZZHOST_H
 #define NAVCONFIG_FUZZ_FUZZHOST_H
 
-// What the fuzz targets share: a host installation in a temporary directory
-// that the library finds through the targets' own CFileUtil, a logger that
-// takes every record and shows none, and the comparison of two loads.
+// What the fuzz targets share beyond the test host (tests/support): a host
+// installation in a temporary directory, the files in it, the text of what a
+// save keeps of each file, and a comparison that stops the run with both
+// texts. The targets compare two loads, and the saved bytes with Qt's.
 
 #include <CJsonOpt.h>
 
@@ -13,15 +14,19 @@
 
 namespace fuzzhost {
 
-// Sets up the installation on first use and returns its model directory.
+// Sets up the installation on first use and forgets the log records of the
+// runs before; each run starts with it.
+void startRun();
+
+// The installation's model directory.
 const QString& modelDir();
 
 void writeFile(const QString& name, const QByteArray& bytes);
 QByteArray readFile(const QString& name);
 void removeFile(const QString& name);
 
-// A text of everything that a save of the file keeps: buttons without webType
-// and url, entries without webData, null texts as empty ones.
+// A text of everything that a save of the file keeps (tests/support's
+// records), the separator path included.
 QByteArray keptButtons(CJsonOpt& config);
 QByteArray keptNav(CJsonOpt& config);
 

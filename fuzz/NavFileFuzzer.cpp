@@ -16,6 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    fuzzhost::startRun();
     fuzzhost::writeFile("ButtonGroupWidget.json", R"({"b": {}})");
     fuzzhost::writeFile("NavigationWidget.json", input);
 

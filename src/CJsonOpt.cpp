@@ -49,6 +49,14 @@ QByteArray contentToLoad(const QString& path)
     return file.kind == FileState::Regular ? std::move(file.content) : QByteArray();
 }
 
+// The root object of the file's document, empty when the root is an array;
+// parseError tells whether it parsed. The bytes are gone before the caller
+// walks the document.
+QJsonObject rootOfFile(const QString& path, QJsonParseError& parseError)
+{
+    return QJsonDocument::fromJson(contentToLoad(path), &parseError).object();
+}
+
 // A button group file that does not parse was not loaded, so a save would
 // destroy whatever the person who broke it had in it: its bytes are kept
 // beside it first, and the save is refused where they cannot be. Blank
@@ -191,13 +199,11 @@ void CJsonOpt::onFirst()
 void CJsonOpt::readBtnJson(const QString& path)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(contentToLoad(path), &parseError);
+    const QJsonObject root = rootOfFile(path, parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
     }
-
-    const QJsonObject root = document.object();
     for (auto member = root.constBegin(); member != root.constEnd(); ++member) {
         const QString key = member.key();
         if (key == QLatin1String("separator")) {
@@ -225,13 +231,11 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 void CJsonOpt::readNavJson(const QString& path)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(contentToLoad(path), &parseError);
+    const QJsonObject root = rootOfFile(path, parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
     }
-
-    const QJsonObject root = document.object();
     const QJsonValue items = root.value(QLatin1String("items"));
     if (items.isUndefined())
         return;

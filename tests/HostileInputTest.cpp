@@ -24,42 +24,8 @@ bool qtAccepts(const QByteArray& bytes)
     return error.error == QJsonParseError::NoError;
 }
 
-// What a save of each file keeps of a record: a button loses webType and url,
-// an entry webData, and a null text comes back as an empty one.
-ST_NODE kept(ST_NODE node, bool button)
-{
-    for (QString* field :
-         {&node.name, &node.icon, &node.data, &node.webData, &node.webType, &node.url}) {
-        if (field->isNull())
-            *field = QLatin1String("");
-    }
-    if (button) {
-        node.webType = QLatin1String("");
-        node.url = QLatin1String("");
-    } else {
-        node.webData = QLatin1String("");
-    }
-    return node;
-}
-
-std::string keptButtons(const ButtonMap& buttons)
-{
-    std::string out;
-    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
-        out += it.key().toStdString() + ": " + fieldsOf(kept(it.value(), true)) + "\n";
-    return out;
-}
-
-std::string keptNav(const NavMap& nav)
-{
-    std::string out;
-    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
-        for (const auto& entry : it.value())
-            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
-                   fieldsOf(kept(entry.second, false)) + "\n";
-    }
-    return out;
-}
+using records::keptButtons;
+using records::keptNav;
 
 // Loads bytes as the button group file and as the navigation file in turn.
 // Whatever they hold, construction completes; what the parser rejects loads

@@ -72,27 +72,6 @@ void ConfigDir::openToEveryone() const
         ::chmod(QFile::encodeName(path(name)).constData(), 0666);
 }
 
-namespace {
-
-std::string text(const QString& value)
-{
-    if (value.isNull())
-        return "<null>";
-    return '"' + value.toStdString() + '"';
-}
-
-} // namespace
-
-std::string fieldsOf(const ST_NODE& node)
-{
-    std::ostringstream out;
-    out << "name=" << text(node.name) << " used=" << node.used << " opt=" << node.opt
-        << " icon=" << text(node.icon) << " web=" << node.web << " data=" << text(node.data)
-        << " webData=" << text(node.webData) << " webType=" << text(node.webType)
-        << " url=" << text(node.url);
-    return out.str();
-}
-
 std::string describeNav(const NavMap& nav)
 {
     std::ostringstream out;

@@ -2,6 +2,7 @@
 #ifndef NAVCONFIG_TESTS_FIXTURES_H
 #define NAVCONFIG_TESTS_FIXTURES_H
 
+#include "Records.h"
 #include "TestHost.h"
 
 #include <CJsonOpt.h>
@@ -57,9 +58,7 @@ protected:
     ConfigDir dir;
 };
 
-// One line per field, null strings shown as <null>, so that a failed
-// comparison says which field differs.
-std::string fieldsOf(const ST_NODE& node);
+using records::fieldsOf;
 // "parent: id name, id name" per key, in key order.
 std::string describeNav(const NavMap& nav);
 std::string describeButtons(const ButtonMap& buttons);

@@ -84,6 +84,11 @@ void setModuleDir(const std::string& dir)
     state().moduleDir = dir;
 }
 
+const std::string& moduleDir()
+{
+    return state().moduleDir;
+}
+
 void setLoggerUsable(bool usable)
 {
     state().loggerUsable = usable;

@@ -2,10 +2,11 @@
 #ifndef NAVCONFIG_TESTS_TESTHOST_H
 #define NAVCONFIG_TESTS_TESTHOST_H
 
-// Test doubles of the host's logger and utility libraries. The test program
-// defines nuv_public::getLogger and nuv_public::CFileUtil::getCurModuleDir
-// itself and exports them, so the library's calls reach these instead of the
-// stand-ins it is linked with.
+// Test doubles of the host's logger and utility libraries, for the tests,
+// the fuzz targets and the benchmarks. A program that links them defines
+// nuv_public::getLogger and nuv_public::CFileUtil::getCurModuleDir itself and
+// exports them, so the library's calls reach these instead of the stand-ins
+// it is linked with.
 
 #include <log4cplus/loglevel.h>
 
@@ -25,6 +26,7 @@ struct LogRecord
 
 // What CFileUtil::getCurModuleDir() returns.
 void setModuleDir(const std::string& dir);
+const std::string& moduleDir();
 
 // Whether getLogger() reports its logger as usable, and the logger's level.
 void setLoggerUsable(bool usable);
