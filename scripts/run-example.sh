@@ -2,11 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds the library and the example host, and shows
 # the sample configuration with it. Further arguments are a navconf command
-# instead of "show", e.g. scripts/run-example.sh check.
+# instead of "show", e.g. scripts/run-example.sh check. The demo installation
+# keeps its edits from one call to the next; --reset puts the samples back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh
+if [ "${1:-}" = --reset ]; then
+    shift
+    rm -f build/demo/data/model/ButtonGroupWidget.json build/demo/data/model/NavigationWidget.json
+fi
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target navconf >/dev/null
 [ $# -gt 0 ] || set -- show

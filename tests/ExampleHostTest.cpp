@@ -181,17 +181,113 @@ TEST_F(ExampleHost, BadArgumentsChangeNoFile)
     }
 }
 
+// A file that is there but does not load would be replaced by what the
+// library holds instead (the default button, no entries): show and check
+// name it and exit non-zero, and every edit is refused, files unchanged,
+// unless --force is given.
+TEST_F(ExampleHost, AFileThatDoesNotLoadIsNamedAndNotReplaced)
+{
+    struct Row
+    {
+        QString file;
+        QByteArray content;
+        const char* reason;
+    } const rows[] = {
+        {kButtonFile, "{\"m_button7\": {\"name\": \"mine\",}}", "does not parse"},
+        {kNavFile, "{\"items\": [", "does not parse"},
+        {kButtonFile, "[]", "not an object"},
+    };
+    const QList<QStringList> edits = {{"add-entry", "-1", "New"},
+                                      {"set-separator", "x"},
+                                      {"add-button", "m_button9", "New"},
+                                      {"save"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.toStdString() + " holding " + row.content.toStdString());
+        Installation fresh;
+        writeFile(fresh.file(row.file), row.content);
+        const QByteArray buttons = readFile(fresh.file(kButtonFile));
+        const QByteArray nav = readFile(fresh.file(kNavFile));
+
+        const Outcome shown = fresh.run({"show"});
+        EXPECT_NE(shown.exitCode, 0);
+        EXPECT_TRUE(shown.err.contains(row.file + " did not load: ")) << shown.err.toStdString();
+        EXPECT_TRUE(shown.err.contains(row.reason)) << shown.err.toStdString();
+        const Outcome checked = fresh.run({"check"});
+        EXPECT_NE(checked.exitCode, 0);
+        EXPECT_TRUE(checked.out.contains("Edits and save are refused"))
+            << checked.out.toStdString();
+
+        for (const QStringList& edit : edits) {
+            SCOPED_TRACE(edit.join(' ').toStdString());
+            const Outcome refused = fresh.run(edit);
+            EXPECT_NE(refused.exitCode, 0);
+            EXPECT_TRUE(refused.err.contains("refused")) << refused.err.toStdString();
+            EXPECT_EQ(readFile(fresh.file(kButtonFile)), buttons);
+            EXPECT_EQ(readFile(fresh.file(kNavFile)), nav);
+        }
+    }
+
+    // --force edits anyway; the library keeps a broken button group file's
+    // bytes beside it.
+    writeFile(file(kButtonFile), "{\"m_button7\": {\"name\": \"mine\",}}");
+    const Outcome forced = run({"--force", "add-button", "m_button9", "New"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_TRUE(host.root(kButtonFile).contains("m_button9"));
+    EXPECT_EQ(readFile(file(kButtonFile + ".broken")), "{\"m_button7\": {\"name\": \"mine\",}}");
+}
+
+// Ids are positions, renumbered at each load: add-entry prints the id that
+// the entry has from now on, which the next show lists.
+TEST_F(ExampleHost, TheIdThatAddEntryPrintsIsTheOneOfTheNextShow)
+{
+    const Outcome added = run({"add-entry", "1", "Firmware"});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_EQ(added.out, "added entry 6 under 1\n");
+    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] Firmware\n"));
+    const Outcome renamed = run({"set-entry", "6", "name", "Firmware 2"});
+    EXPECT_EQ(renamed.exitCode, 0) << renamed.err.toStdString();
+    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] Firmware 2\n"));
+    EXPECT_TRUE(run({"--help"}).out.contains("Entry ids are positions"));
+}
+
+TEST_F(ExampleHost, ExtraArgumentsAreRejectedEverywhere)
+{
+    for (const QStringList& args :
+         {QStringList{"show", "extra"}, QStringList{"check", "extra"}, QStringList{"save", "x"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome bad = run(args);
+        EXPECT_NE(bad.exitCode, 0);
+        EXPECT_TRUE(bad.err.startsWith("navconf: usage:")) << bad.err.toStdString();
+    }
+}
+
+// A save that fails names the reason: here a file that the file system
+// keeps from being changed, even for root.
+TEST_F(ExampleHost, AFailedSaveNamesItsReason)
+{
+    if (QProcess::execute("chattr", {"+i", file(kNavFile)}) != 0)
+        GTEST_SKIP() << "chattr +i does not work here (needs root and a file system with it)";
+    const QByteArray before = readFile(file(kNavFile));
+    const Outcome failed = run({"add-entry", "-1", "New"});
+    QProcess::execute("chattr", {"-i", file(kNavFile)});
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_TRUE(failed.err.contains("could not save: " + file(kNavFile) + " is not writable"))
+        << failed.err.toStdString();
+    EXPECT_EQ(readFile(file(kNavFile)), before);
+}
+
 TEST_F(ExampleHost, FailedSavesAreReportedNeverAsSuccess)
 {
-    writeFile(file(kNavFile), "{\"items\": [");
+    ASSERT_TRUE(QFile::remove(file(kNavFile)));
     const Outcome nav = run({"add-entry", "-1", "New"});
     EXPECT_NE(nav.exitCode, 0);
-    EXPECT_TRUE(nav.err.contains("navconf: could not save")) << nav.err.toStdString();
-    EXPECT_EQ(readFile(file(kNavFile)), "{\"items\": [");
+    EXPECT_TRUE(nav.err.contains("navconf: could not save: " + file(kNavFile) + " does not exist"))
+        << nav.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(kNavFile)));
 
     ASSERT_TRUE(QFile::remove(file(kButtonFile)));
     ASSERT_TRUE(QDir().mkdir(file(kButtonFile)));
-    const Outcome buttons = run({"add-button", "m_button9", "New"});
+    const Outcome buttons = run({"--force", "add-button", "m_button9", "New"});
     EXPECT_NE(buttons.exitCode, 0);
     EXPECT_TRUE(buttons.err.contains("navconf: could not save")) << buttons.err.toStdString();
     EXPECT_FALSE(buttons.out.contains("added"));

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSet>
@@ -56,6 +57,101 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// ----- check ------------------------------------------------------------
+
+// Line and column, both from 1, of a byte offset into UTF-8 text.
+QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
+{
+    offset = std::min(std::max(offset, 0), int(text.size()));
+    const QByteArray before = text.left(offset);
+    const int line = before.count('\n') + 1;
+    const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
+    return qMakePair(line, QString::fromUtf8(lastLine).size() + 1);
+}
+
+// Whether a file loads, and where it does not, why: missing, unreadable,
+// where it breaks, or a document that is not an object.
+struct FileStatus
+{
+    bool exists = false;
+    bool loads = false;
+    QString reason;
+};
+
+FileStatus statusOf(const QString& name)
+{
+    FileStatus status;
+    const QString path = configDir().filePath(name);
+    QFile file(path);
+    status.exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (!status.exists) {
+        status.reason = QStringLiteral("missing (%1)").arg(path);
+        return status;
+    }
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        status.reason =
+            QStringLiteral("cannot be read: it is not a readable regular file (%1)").arg(path);
+        return status;
+    }
+    const QByteArray content = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const auto where = lineAndColumn(content, parseError.offset);
+        status.reason = QStringLiteral("does not parse: %1 at line %2, column %3")
+                            .arg(parseError.errorString())
+                            .arg(where.first)
+                            .arg(where.second);
+        return status;
+    }
+    if (!document.isObject()) {
+        status.reason = QStringLiteral("loads nothing: the document is not an object");
+        return status;
+    }
+    status.loads = true;
+    return status;
+}
+
+bool checkFile(const QString& name)
+{
+    const FileStatus status = statusOf(name);
+    out() << name << ": " << (status.loads ? QStringLiteral("loads") : status.reason) << "\n";
+    return status.loads;
+}
+
+const QStringList& fileNames()
+{
+    static const QStringList names = {QStringLiteral("ButtonGroupWidget.json"),
+                                      QStringLiteral("NavigationWidget.json")};
+    return names;
+}
+
+// A file that is there but does not load would be replaced by what the
+// library holds instead of it (nothing, or the default button): edits are
+// refused until it is repaired, or --force is given.
+QStringList filesAnEditWouldLose()
+{
+    QStringList broken;
+    for (const QString& name : fileNames()) {
+        const FileStatus status = statusOf(name);
+        if (status.exists && !status.loads)
+            broken << name + QStringLiteral(": ") + status.reason;
+    }
+    return broken;
+}
+
+int check()
+{
+    const bool buttons = checkFile(fileNames().at(0));
+    const bool nav = checkFile(fileNames().at(1));
+    const QStringList broken = filesAnEditWouldLose();
+    if (!broken.isEmpty())
+        out() << "Edits and save are refused (they would replace what did not load; --force "
+                 "overrides):\n  "
+              << broken.join(QStringLiteral("\n  ")) << "\n";
+    return buttons && nav ? 0 : 1;
+}
+
 // ----- show -------------------------------------------------------------
 
 void showButtons(CJsonOpt& config)
@@ -102,56 +198,16 @@ int show(CJsonOpt& config)
         out() << "  (no entries)\n";
     QSet<int> onPath{-1};
     showEntries(config.getNavMap(), -1, 0, onPath);
-    return 0;
-}
-
-// ----- check ------------------------------------------------------------
-
-// Line and column, both from 1, of a byte offset into UTF-8 text.
-QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
-{
-    offset = std::min(std::max(offset, 0), int(text.size()));
-    const QByteArray before = text.left(offset);
-    const int line = before.count('\n') + 1;
-    const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
-    return qMakePair(line, QString::fromUtf8(lastLine).size() + 1);
-}
-
-bool checkFile(const QString& name)
-{
-    const QString path = configDir().filePath(name);
-    out() << name << ": ";
-    QFile file(path);
-    if (!file.exists()) {
-        out() << "missing (" << path << ")\n";
-        return false;
+    bool allLoaded = true;
+    for (const QString& name : fileNames()) {
+        const FileStatus status = statusOf(name);
+        if (!status.loads) {
+            err() << "navconf: " << name << " did not load: " << status.reason
+                  << "; what is shown for it is what the library holds instead" << Qt::endl;
+            allLoaded = false;
+        }
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        out() << "cannot be read: " << file.errorString() << "\n";
-        return false;
-    }
-    const QByteArray content = file.readAll();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        const auto where = lineAndColumn(content, parseError.offset);
-        out() << "does not parse: " << parseError.errorString() << " at line " << where.first
-              << ", column " << where.second << "\n";
-        return false;
-    }
-    if (!document.isObject()) {
-        out() << "loads nothing: the document is not an object\n";
-        return false;
-    }
-    out() << "loads\n";
-    return true;
-}
-
-int check()
-{
-    const bool buttons = checkFile(QStringLiteral("ButtonGroupWidget.json"));
-    const bool nav = checkFile(QStringLiteral("NavigationWidget.json"));
-    return buttons && nav ? 0 : 1;
+    return allLoaded ? 0 : 1;
 }
 
 // ----- fields -----------------------------------------------------------
@@ -253,15 +309,33 @@ void removeSubtree(NavMap& nav, int id)
         removeSubtree(nav, child.first);
 }
 
+// Why a save of the file failed, as far as one can tell from outside.
+QString whySaveFailed(const QString& name)
+{
+    const QString path = configDir().filePath(name);
+    const QFileInfo info(path);
+    const FileStatus status = statusOf(name);
+    if (!info.exists()) {
+        if (name == fileNames().at(1))
+            return QStringLiteral("%1 does not exist; a save takes its \"configure\" from it")
+                .arg(path);
+        return QStringLiteral("the directory %1 does not take a new file").arg(info.absolutePath());
+    }
+    if (!status.loads)
+        return QStringLiteral("%1 %2").arg(path, status.reason);
+    if (!info.isWritable())
+        return QStringLiteral("%1 is not writable").arg(path);
+    return QStringLiteral("the write of %1 failed (a full disk, or a file the system keeps from "
+                          "being changed)")
+        .arg(path);
+}
+
 bool saveNav(CJsonOpt& config)
 {
     if (config.saveNavJson(config.getNavMap()))
         return true;
-    err() << "navconf: could not save "
-          << configDir().filePath(QStringLiteral("NavigationWidget.json"))
-          << " (it must exist and hold a JSON document that parses, and be writable);"
-             " the file is unchanged"
-          << Qt::endl;
+    err() << "navconf: could not save: " << whySaveFailed(fileNames().at(1))
+          << "; the file is unchanged" << Qt::endl;
     return false;
 }
 
@@ -269,10 +343,29 @@ bool saveButtons(CJsonOpt& config)
 {
     if (config.saveButtonJson(config.getButtonMap()))
         return true;
-    err() << "navconf: could not save "
-          << configDir().filePath(QStringLiteral("ButtonGroupWidget.json"))
+    err() << "navconf: could not save: " << whySaveFailed(fileNames().at(0))
           << "; the file is unchanged" << Qt::endl;
     return false;
+}
+
+// The id that an entry will have from the next load on: its place in
+// pre-order among the three levels that load.
+int idAfterReload(const NavMap& nav, int id)
+{
+    int next = 0;
+    std::function<int(int, int)> walk = [&](int parent, int level) -> int {
+        for (const auto& entry : nav.value(parent)) {
+            const int position = next++;
+            if (entry.first == id)
+                return position;
+            if (level < 3) {
+                if (const int found = walk(entry.first, level + 1); found >= 0)
+                    return found;
+            }
+        }
+        return -1;
+    };
+    return walk(-1, 1);
 }
 
 int parseId(const QString& text, int& id)
@@ -305,7 +398,7 @@ int addEntry(CJsonOpt& config, const QStringList& args)
     nav[parent].append(qMakePair(id, entry));
     if (!saveNav(config))
         return 1;
-    out() << "added entry " << id << " under " << parent << "\n";
+    out() << "added entry " << idAfterReload(nav, id) << " under " << parent << "\n";
     return 0;
 }
 
@@ -325,7 +418,8 @@ int removeEntry(CJsonOpt& config, const QStringList& args)
     removeSubtree(nav, id);
     if (!saveNav(config))
         return 1;
-    out() << "removed entry " << id << " and the entries below it\n";
+    out() << "removed entry " << id
+          << " and the entries below it; the entries after it have new ids\n";
     return 0;
 }
 
@@ -435,9 +529,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("navconf"));
 
+    // Read-only commands take no arguments.
+    const auto readOnly = [](const char* usage, const std::function<int(CJsonOpt&)>& run) {
+        return [usage, run](CJsonOpt& config, const QStringList& args) {
+            return args.isEmpty() ? run(config) : fail(QStringLiteral("usage: %1").arg(usage));
+        };
+    };
     const QList<Command> commands = {
         {"show", "show the button group and the navigation tree with entry ids",
-         [](CJsonOpt& c, const QStringList&) { return show(c); }},
+         readOnly("show", [](CJsonOpt& c) { return show(c); })},
         {"check", "say whether each file loads, and where a file that does not parse breaks",
          nullptr},
         {"add-entry", "PARENT-ID NAME: add an entry (PARENT-ID -1: top level)", addEntry},
@@ -458,10 +558,20 @@ int main(int argc, char** argv)
             .arg(QDir::toNativeSeparators(configDir().path()));
     for (const Command& command : commands)
         description += QStringLiteral("  %1  %2\n").arg(command.name, -14).arg(command.summary);
+    description += QStringLiteral(
+        "\nEvery edit saves its file at once. Entry ids are positions: the entries are "
+        "numbered\nfrom 0 in the order show lists them, afresh at every load, so an edit that "
+        "adds\nor removes an entry renumbers the entries after it. While a file is there but "
+        "does\nnot load, edits and save are refused, since they would replace it; --force "
+        "edits\nanyway.\n");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     parser.addHelpOption();
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("Edit even where a file does not load, "
+                                                  "replacing it."));
+    parser.addOption(force);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("what to do"));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("its arguments"),
                                  QStringLiteral("[arguments...]"));
@@ -479,7 +589,15 @@ int main(int argc, char** argv)
         if (name != QLatin1String(command.name))
             continue;
         if (!command.run)
-            return check();
+            return args.isEmpty() ? check() : fail(QStringLiteral("usage: check"));
+        const bool edits = name != QLatin1String("show");
+        if (edits && !parser.isSet(force)) {
+            const QStringList broken = filesAnEditWouldLose();
+            if (!broken.isEmpty())
+                return fail(QStringLiteral("refused: a save would replace a file that did not "
+                                           "load; repair it or give --force:\n  %1")
+                                .arg(broken.join(QStringLiteral("\n  "))));
+        }
         CJsonOpt config;
         return command.run(config, args);
     }
