@@ -25,6 +25,11 @@ public:
         EXPECT_TRUE(QDir().mkpath(top() + "/app/bin"));
         EXPECT_TRUE(QDir().mkpath(model()));
         EXPECT_TRUE(QFile::copy(NAVCONF_FILE, top() + "/app/bin/navconf"));
+        // The host's translations lie beside its program directory.
+        const QString translations = QFileInfo(NAVCONF_FILE).absolutePath() + "/../translations";
+        EXPECT_TRUE(QDir().mkpath(top() + "/app/translations"));
+        for (const QString& qm : QDir(translations).entryList({"*.qm"}))
+            EXPECT_TRUE(QFile::copy(translations + "/" + qm, top() + "/app/translations/" + qm));
         for (const QString& name : {kButtonFile, kNavFile})
             EXPECT_TRUE(QFile::copy(QStringLiteral(NAVCONFIG_SAMPLE_DIR "/") + name, file(name)));
     }
@@ -37,9 +42,12 @@ public:
         return QJsonDocument::fromJson(readFile(file(name))).object();
     }
 
-    Outcome run(const QStringList& args) const
+    Outcome
+    run(const QStringList& args,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(top() + "/app/bin/navconf", args);
         EXPECT_TRUE(process.waitForFinished(30000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -291,4 +299,34 @@ TEST_F(ExampleHost, FailedSavesAreReportedNeverAsSuccess)
     EXPECT_NE(buttons.exitCode, 0);
     EXPECT_TRUE(buttons.err.contains("navconf: could not save")) << buttons.err.toStdString();
     EXPECT_FALSE(buttons.out.contains("added"));
+}
+
+// The library names the default button with QObject::tr(); the host's
+// English translation gives it its English name for an English user, and a
+// Chinese user, or one without a translation, sees its own name.
+TEST_F(ExampleHost, TheDefaultButtonSpeaksTheUsersLanguage)
+{
+    ASSERT_TRUE(QFile::remove(file(kButtonFile)));
+    struct Row
+    {
+        const char* language;
+        const char* lang;
+        QString name;
+    } const rows[] = {
+        {"en", "C.UTF-8", "Custom items"},
+        {"", "en_GB.UTF-8", "Custom items"},
+        {"zh_CN", "zh_CN.UTF-8", QStringLiteral("自定义项目")},
+        {"", "C.UTF-8", QStringLiteral("自定义项目")},
+        {"fr", "fr_FR.UTF-8", QStringLiteral("自定义项目")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("LANGUAGE=") + row.language + " LANG=" + row.lang);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("LC_ALL");
+        environment.remove("LC_MESSAGES");
+        environment.insert("LANGUAGE", row.language);
+        environment.insert("LANG", row.lang);
+        const Outcome shown = host.run({"show"}, environment);
+        EXPECT_TRUE(shown.out.contains("m_button1: " + row.name + "\n")) << shown.out.toStdString();
+    }
 }

@@ -2,6 +2,8 @@
 // navconf: shows and edits the navigation and button group configuration of
 // the installation it runs in, as a host does, through navconfig alone.
 
+#include "ConfigFiles.h"
+
 #include <CJsonOpt.h>
 
 #include <QCommandLineParser>
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+
+using namespace examples;
 
 namespace {
 
@@ -40,18 +44,6 @@ int fail(const QString& message)
     return 1;
 }
 
-// The directory in which the library looks for the files: data/model two
-// levels above the program, as the library walks it.
-QDir configDir()
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.cdUp();
-    dir.cd(QStringLiteral("data"));
-    dir.cd(QStringLiteral("model"));
-    return dir;
-}
-
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -59,71 +51,11 @@ QString quoted(const QString& text)
 
 // ----- check ------------------------------------------------------------
 
-// Line and column, both from 1, of a byte offset into UTF-8 text.
-QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
-{
-    offset = std::min(std::max(offset, 0), int(text.size()));
-    const QByteArray before = text.left(offset);
-    const int line = before.count('\n') + 1;
-    const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
-    return qMakePair(line, QString::fromUtf8(lastLine).size() + 1);
-}
-
-// Whether a file loads, and where it does not, why: missing, unreadable,
-// where it breaks, or a document that is not an object.
-struct FileStatus
-{
-    bool exists = false;
-    bool loads = false;
-    QString reason;
-};
-
-FileStatus statusOf(const QString& name)
-{
-    FileStatus status;
-    const QString path = configDir().filePath(name);
-    QFile file(path);
-    status.exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    if (!status.exists) {
-        status.reason = QStringLiteral("missing (%1)").arg(path);
-        return status;
-    }
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        status.reason =
-            QStringLiteral("cannot be read: it is not a readable regular file (%1)").arg(path);
-        return status;
-    }
-    const QByteArray content = file.readAll();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        const auto where = lineAndColumn(content, parseError.offset);
-        status.reason = QStringLiteral("does not parse: %1 at line %2, column %3")
-                            .arg(parseError.errorString())
-                            .arg(where.first)
-                            .arg(where.second);
-        return status;
-    }
-    if (!document.isObject()) {
-        status.reason = QStringLiteral("loads nothing: the document is not an object");
-        return status;
-    }
-    status.loads = true;
-    return status;
-}
-
 bool checkFile(const QString& name)
 {
     const FileStatus status = statusOf(name);
     out() << name << ": " << (status.loads ? QStringLiteral("loads") : status.reason) << "\n";
     return status.loads;
-}
-
-const QStringList& fileNames()
-{
-    static const QStringList names = {QStringLiteral("ButtonGroupWidget.json"),
-                                      QStringLiteral("NavigationWidget.json")};
-    return names;
 }
 
 // A file that is there but does not load would be replaced by what the
@@ -528,6 +460,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("navconf"));
+    installTranslations(app);
 
     // Read-only commands take no arguments.
     const auto readOnly = [](const char* usage, const std::function<int(CJsonOpt&)>& run) {

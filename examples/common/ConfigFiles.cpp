@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "ConfigFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QPair>
+#include <QTranslator>
+
+#include <algorithm>
+
+namespace examples {
+
+namespace {
+
+// Line and column, both from 1, of a byte offset into UTF-8 text.
+QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
+{
+    offset = std::min(std::max(offset, 0), int(text.size()));
+    const QByteArray before = text.left(offset);
+    const int line = before.count('\n') + 1;
+    const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
+    return qMakePair(line, QString::fromUtf8(lastLine).size() + 1);
+}
+
+} // namespace
+
+QDir configDir()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.cdUp();
+    dir.cd(QStringLiteral("data"));
+    dir.cd(QStringLiteral("model"));
+    return dir;
+}
+
+QStringList fileNames()
+{
+    return {QStringLiteral("ButtonGroupWidget.json"), QStringLiteral("NavigationWidget.json")};
+}
+
+FileStatus statusOf(const QString& name)
+{
+    FileStatus status;
+    const QString path = configDir().filePath(name);
+    QFile file(path);
+    status.exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (!status.exists) {
+        status.reason = QStringLiteral("missing (%1)").arg(path);
+        return status;
+    }
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        status.reason =
+            QStringLiteral("cannot be read: it is not a readable regular file (%1)").arg(path);
+        return status;
+    }
+    const QByteArray content = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const auto where = lineAndColumn(content, parseError.offset);
+        status.reason = QStringLiteral("does not parse: %1 at line %2, column %3")
+                            .arg(parseError.errorString())
+                            .arg(where.first)
+                            .arg(where.second);
+        return status;
+    }
+    if (!document.isObject()) {
+        status.reason = QStringLiteral("loads nothing: the document is not an object");
+        return status;
+    }
+    status.loads = true;
+    return status;
+}
+
+bool installTranslations(QCoreApplication& app)
+{
+    // Owned by the application, which outlives every CJsonOpt of the host.
+    auto* translator = new QTranslator(&app);
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../translations");
+    if (!translator->load(QLocale::system(), QStringLiteral("navconfig-examples"),
+                          QStringLiteral("_"), dir)) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+} // namespace examples

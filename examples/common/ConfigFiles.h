@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#ifndef NAVCONFIG_EXAMPLES_CONFIGFILES_H
+#define NAVCONFIG_EXAMPLES_CONFIGFILES_H
+
+// What both example hosts need to know about the two files beyond what the
+// library tells: where they lie, whether each loads and why not, and the
+// host's translations.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+namespace examples {
+
+// The directory in which the library looks for the files: data/model two
+// levels above the program, as the library walks it.
+QDir configDir();
+
+// "ButtonGroupWidget.json", "NavigationWidget.json".
+QStringList fileNames();
+
+// Whether a file loads, and where it does not, why: missing, unreadable,
+// where it breaks (line and column), or a document that is not an object.
+struct FileStatus
+{
+    bool exists = false;
+    bool loads = false;
+    QString reason;
+};
+
+FileStatus statusOf(const QString& name);
+
+// Installs the host's translations for the user's UI languages
+// (QLocale::system().uiLanguages(): LANGUAGE, LC_ALL, LANG), from
+// translations/ beside the program's directory. The library names its
+// default button with QObject::tr(), so this comes before constructing
+// CJsonOpt. Returns whether a translation was found.
+bool installTranslations(QCoreApplication& app);
+
+} // namespace examples
+
+#endif // NAVCONFIG_EXAMPLES_CONFIGFILES_H
