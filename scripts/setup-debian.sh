@@ -4,7 +4,7 @@
 # what building, testing and the example host need; each named extra adds
 # the tools of one more job.
 #
-#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging]
+#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging] [screenshots]
 #
 # Uses sudo when not run as root; without either it lists what to install.
 set -euo pipefail
@@ -22,6 +22,7 @@ for extra in "$@"; do
         docs) packages+=(doxygen) ;;
         abi) packages+=(abigail-tools) ;;
         packaging) packages+=(lintian) ;;
+        screenshots) packages+=(fonts-wqy-microhei) ;;
         *) echo "setup-debian.sh: unknown extra '$extra'" >&2; exit 2 ;;
     esac
 done

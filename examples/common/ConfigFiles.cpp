@@ -44,8 +44,13 @@ QStringList fileNames()
 
 FileStatus statusOf(const QString& name)
 {
+    return statusOf(configDir(), name);
+}
+
+FileStatus statusOf(const QDir& dir, const QString& name)
+{
     FileStatus status;
-    const QString path = configDir().filePath(name);
+    const QString path = dir.filePath(name);
     QFile file(path);
     status.exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     if (!status.exists) {

@@ -29,6 +29,8 @@ struct FileStatus
     QString reason;
 };
 
+FileStatus statusOf(const QDir& dir, const QString& name);
+// In configDir().
 FileStatus statusOf(const QString& name);
 
 // Installs the host's translations for the user's UI languages
