@@ -280,6 +280,9 @@ TEST(EditorScreenshot, RendersTheWindowToAPng)
     QProcess editor;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // In a sanitizer build the program's exit would report the objects that
+    // Qt's GUI never frees; the picture is what this test is about.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     editor.setProcessEnvironment(environment);
     editor.start(tmp.path() + "/D/app/bin/navconfig-editor",
                  {"--screenshot", tmp.path() + "/shot.png"});

@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef NAVCONFIG_LEAK_CHECKED
+// Qt's GUI and its offscreen platform keep objects that they never free
+// (the screen, font caches). navconfig itself links neither, and the main
+// suite checks it for leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
