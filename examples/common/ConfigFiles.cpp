@@ -81,17 +81,20 @@ FileStatus statusOf(const QDir& dir, const QString& name)
     return status;
 }
 
-bool installTranslations(QCoreApplication& app)
+QTranslator* installTranslations(QCoreApplication& app, const QString& dir)
 {
     // Owned by the application, which outlives every CJsonOpt of the host.
     auto* translator = new QTranslator(&app);
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../translations");
+    const QString from =
+        dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../translations")
+                      : dir;
     if (!translator->load(QLocale::system(), QStringLiteral("navconfig-examples"),
-                          QStringLiteral("_"), dir)) {
+                          QStringLiteral("_"), from) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
-        return false;
+        return nullptr;
     }
-    return QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 } // namespace examples

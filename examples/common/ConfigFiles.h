@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 namespace examples {
 
@@ -34,11 +35,12 @@ FileStatus statusOf(const QDir& dir, const QString& name);
 FileStatus statusOf(const QString& name);
 
 // Installs the host's translations for the user's UI languages
-// (QLocale::system().uiLanguages(): LANGUAGE, LC_ALL, LANG), from
-// translations/ beside the program's directory. The library names its
-// default button with QObject::tr(), so this comes before constructing
-// CJsonOpt. Returns whether a translation was found.
-bool installTranslations(QCoreApplication& app);
+// (QLocale::system().uiLanguages(): LANGUAGE, LC_ALL, LANG), from dir, by
+// default translations/ beside the program's directory. The library names
+// its default button with QObject::tr(), so this comes before constructing
+// CJsonOpt. Returns the translator, owned by app, or null where none of the
+// languages has a translation.
+QTranslator* installTranslations(QCoreApplication& app, const QString& dir = QString());
 
 } // namespace examples
 

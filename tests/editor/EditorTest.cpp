@@ -3,6 +3,7 @@
 // button row, typing into the form, the toolbar's actions, Save; then a
 // fresh CJsonOpt loads what was saved.
 
+#include "ConfigFiles.h"
 #include "EditorWindow.h"
 #include "Fixtures.h"
 
@@ -267,6 +268,30 @@ TEST_F(Editor, AFailedSaveSaysWhatTheFilesHoldAndKeepsTheEdits)
     EXPECT_EQ(dir.read(kButtonFile), sample(kButtonFile));
     EXPECT_EQ(dir.read(kNavFile), sample(kNavFile));
     EXPECT_EQ(tree(*window)->currentItem()->text(0), "Start");
+}
+
+// The host's English translation names the default button in English for
+// an English user; without it the button keeps its own name.
+TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
+{
+    ASSERT_TRUE(QFile::remove(dir.path(kButtonFile)));
+    const QByteArray language = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "en");
+    QTranslator* translator = examples::installTranslations(
+        *qApp, QFileInfo(NAVCONFIG_EDITOR_FILE).absolutePath() + "/../translations");
+    ASSERT_TRUE(translator) << "no English translation in the demo installation";
+    {
+        auto window = open();
+        auto* button = window->findChild<QToolButton*>("button:m_button1");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), "Custom items");
+    }
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    qputenv("LANGUAGE", language);
+    auto window = open();
+    EXPECT_EQ(window->findChild<QToolButton*>("button:m_button1")->text(),
+              QStringLiteral("自定义项目"));
 }
 
 TEST(EditorScreenshot, RendersTheWindowToAPng)
