@@ -7,14 +7,14 @@
 #
 #   scripts/fuzz.sh [SECONDS [TARGET]]
 #
-# TARGET (ButtonFileFuzzer or NavFileFuzzer) runs one target alone, so that
+# TARGET (ButtonFileFuzzer, NavFileFuzzer or FastReadFuzzer) runs one target alone, so that
 # both can run side by side on two cores after one build.
 # New inputs collect in build-fuzz/corpus-*; a crash stops the run and leaves
 # its input in build-fuzz/artifacts (commit it to fuzz/regressions/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(${2:-ButtonFileFuzzer NavFileFuzzer})
+targets=(${2:-ButtonFileFuzzer NavFileFuzzer FastReadFuzzer})
 
 scripts/setup-debian.sh fuzz
 CXX=clang++ cmake -S . -B build-fuzz -DNAVCONFIG_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -39,6 +39,7 @@ for target in "${targets[@]}"; do
     case $target in
         ButtonFileFuzzer) seeds=fuzz/seeds/buttons ;;
         NavFileFuzzer) seeds=fuzz/seeds/navigation ;;
+        FastReadFuzzer) seeds=fuzz/seeds/fastread ;;
     esac
     if [ ${#regressions[@]} -gt 0 ]; then
         build-fuzz/fuzz/$target "${regressions[@]}" >/dev/null 2>&1 ||

@@ -11,7 +11,8 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 build_dir=${NAVCONFIG_LINT_DIR:-build-lint}
 cmake -S . -B "$build_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DNAVCONFIG_BUILD_TESTS=OFF >/dev/null
 # The export header is generated at configure time; nothing needs building.
-clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp src/JsonText.cpp src/TextMeasure.cpp src/ConfigFile.cpp platform/logger/NuvLogger.cpp \
+clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp src/JsonText.cpp src/TextMeasure.cpp src/ConfigFile.cpp \
+    src/FastRead.cpp platform/logger/NuvLogger.cpp \
     platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/common/ConfigFiles.cpp \
     examples/navigation-editor/EditorWindow.cpp examples/navigation-editor/main.cpp 2> >(grep -v " warnings generated" >&2)
 echo "lint: clean"

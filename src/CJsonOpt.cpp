@@ -2,6 +2,7 @@
 #include "CJsonOpt.h"
 
 #include "ConfigFile_p.h"
+#include "FastRead_p.h"
 #include "JsonText_p.h"
 
 #include <CFileUtil.h>
@@ -49,12 +50,13 @@ QByteArray contentToLoad(const QString& path)
     return file.kind == FileState::Regular ? std::move(file.content) : QByteArray();
 }
 
-// The root object of the file's document, empty when the root is an array;
-// parseError tells whether it parsed. The bytes are gone before the caller
-// walks the document.
-QJsonObject rootOfFile(const QString& path, QJsonParseError& parseError)
+// The root object of the content's document, empty when the root is an
+// array; parseError tells whether it parsed. The bytes are gone before the
+// caller walks the document.
+QJsonObject rootOf(QByteArray&& content, QJsonParseError& parseError)
 {
-    return QJsonDocument::fromJson(contentToLoad(path), &parseError).object();
+    const QByteArray bytes = std::move(content);
+    return QJsonDocument::fromJson(bytes, &parseError).object();
 }
 
 // A button group file that does not parse was not loaded, so a save would
@@ -65,7 +67,8 @@ bool keepUnloadableButtons(const QString& path, const FileState& current)
 {
     if (current.kind == FileState::TooLarge || current.kind == FileState::Inaccessible)
         return false;
-    if (current.kind != FileState::Regular || current.content.trimmed().isEmpty())
+    if (current.kind != FileState::Regular || current.content.trimmed().isEmpty() ||
+        navconfig::checkParsesFast(current.content) == navconfig::FastRead::Loaded)
         return true;
     QJsonParseError parseError;
     QJsonDocument::fromJson(current.content, &parseError);
@@ -198,8 +201,12 @@ void CJsonOpt::onFirst()
 
 void CJsonOpt::readBtnJson(const QString& path)
 {
+    QByteArray content = contentToLoad(path);
+    if (navconfig::readButtonFileFast(content, m_separatorPath, m_buttonMap) ==
+        navconfig::FastRead::Loaded)
+        return;
     QJsonParseError parseError;
-    const QJsonObject root = rootOfFile(path, parseError);
+    const QJsonObject root = rootOf(std::move(content), parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
@@ -230,8 +237,11 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 
 void CJsonOpt::readNavJson(const QString& path)
 {
+    QByteArray content = contentToLoad(path);
+    if (navconfig::readNavigationFileFast(content, m_navMap) == navconfig::FastRead::Loaded)
+        return;
     QJsonParseError parseError;
-    const QJsonObject root = rootOfFile(path, parseError);
+    const QJsonObject root = rootOf(std::move(content), parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
@@ -302,7 +312,7 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
         return false;
 
     QJsonObject configure;
-    {
+    if (navconfig::readConfigureFast(current.content, configure) != navconfig::FastRead::Loaded) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(current.content, &parseError);
         if (parseError.error != QJsonParseError::NoError) {

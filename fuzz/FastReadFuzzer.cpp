@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// Any input read both ways, as the button group file, as the navigation
+// file and as both at once in a construction: wherever the fast reader
+// loads, Qt reports no error and the maps are Qt's to the null-ness of each
+// string; construction, whichever reader it takes, gives Qt's maps and one
+// parse-error record per file that Qt rejects.
+
+#include "FastRead_p.h"
+#include "FuzzHost.h"
+#include "QtLoad.h"
+#include "Records.h"
+#include "TestHost.h"
+
+#include <QJsonDocument>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string text(const QString& value)
+{
+    return value.isNull() ? "<null>" : '"' + value.toStdString() + '"';
+}
+
+std::string buttonsText(const QString& separator, const QMap<QString, ST_NODE>& buttons)
+{
+    std::string out = "separator " + text(separator) + "\n";
+    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
+        out += it.key().toStdString() + ": " + records::fieldsOf(it.value()) + "\n";
+    return out;
+}
+
+std::string navText(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
+{
+    std::string out;
+    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
+        for (const auto& entry : it.value())
+            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
+                   records::fieldsOf(entry.second) + "\n";
+    }
+    return out;
+}
+
+void expectSame(const std::string& fast, const std::string& qt, const char* what)
+{
+    fuzzhost::expectSame(QByteArray::fromStdString(fast), QByteArray::fromStdString(qt), what);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    fuzzhost::startRun();
+    const qtload::Buttons qtButtons = qtload::buttonFile(input);
+    const qtload::Navigation qtNav = qtload::navigationFile(input);
+
+    QString separator;
+    QMap<QString, ST_NODE> buttons;
+    if (navconfig::readButtonFileFast(input, separator, buttons) == navconfig::FastRead::Loaded) {
+        if (!qtButtons.parsed)
+            std::abort();
+        expectSame(buttonsText(separator, buttons),
+                   buttonsText(qtButtons.separatorPath, qtButtons.buttons), "fast buttons");
+    }
+    QMap<int, QList<QPair<int, ST_NODE>>> nav;
+    if (navconfig::readNavigationFileFast(input, nav) == navconfig::FastRead::Loaded) {
+        if (!qtNav.parsed)
+            std::abort();
+        expectSame(navText(nav), navText(qtNav.nav), "fast navigation");
+    }
+
+    QJsonObject configure;
+    if (navconfig::readConfigureFast(input, configure) == navconfig::FastRead::Loaded) {
+        if (!qtNav.parsed)
+            std::abort();
+        fuzzhost::expectSame(QJsonDocument(configure).toJson(),
+                             QJsonDocument(qtNav.configure).toJson(), "fast configure");
+    }
+    if (navconfig::checkParsesFast(input) == navconfig::FastRead::Loaded && !qtNav.parsed)
+        std::abort();
+
+    fuzzhost::writeFile("ButtonGroupWidget.json", input);
+    fuzzhost::writeFile("NavigationWidget.json", input);
+    CJsonOpt config;
+    if (testhost::records().size() != size_t(!qtButtons.parsed) + size_t(!qtNav.parsed))
+        std::abort();
+    expectSame(navText(config.getNavMap()), navText(qtNav.nav), "constructed navigation");
+    if (!qtButtons.buttons.isEmpty())
+        expectSame(buttonsText(config.getSeparatorPath(), config.getButtonMap()),
+                   buttonsText(qtButtons.separatorPath, qtButtons.buttons), "constructed buttons");
+    return 0;
+}

@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: MIT
+#include "FastRead_p.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLatin1String>
+#include <QVarLengthArray>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+// Where Qt's parser and simdjson part ways (Qt 5.15, simdjson 3.0.1), and
+// how each is kept out of the maps:
+// - inputs that only Qt accepts (a byte order mark, lone surrogates, raw
+//   control characters, unknown escapes, "1.", integers past 64 bits)
+//   fail simdjson's parse: Unsure;
+// - a scalar root, which Qt rejects: Unsure;
+// - numbers that underflow to zero, which Qt rejects, parse in simdjson as
+//   0.0, like a written zero: any double that is zero makes it Unsure;
+// - a string or name that begins with U+FEFF, which Qt drops when it was
+//   raw and keeps when it was escaped: Unsure;
+// - duplicate names, of which Qt keeps an occurrence that depends on the
+//   object's size: Unsure;
+// - nesting past kMaxDepth, far below Qt's 1024: Unsure.
+
+namespace navconfig {
+
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+constexpr size_t kMaxDepth = 256;
+
+bool startsWithByteOrderMark(std::string_view text)
+{
+    return text.size() >= 3 && text.substr(0, 3) == std::string_view("\xef\xbb\xbf", 3);
+}
+
+bool hasDuplicateNames(const object& members)
+{
+    // Not a std::vector: its instantiation for a std type would be exported.
+    QVarLengthArray<std::string_view, 32> names;
+    for (const auto member : members)
+        names.append(member.key);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+// Whether Qt reads the value exactly as simdjson did, everywhere below it.
+bool readsAlike(const element& value)
+{
+    switch (value.type()) {
+    case element_type::OBJECT: {
+        const object members = value.get_object().value_unsafe();
+        if (members.size() > 1 && hasDuplicateNames(members))
+            return false;
+        for (const auto member : members) {
+            if (startsWithByteOrderMark(member.key) || !readsAlike(member.value))
+                return false;
+        }
+        return true;
+    }
+    case element_type::ARRAY: {
+        const array items = value.get_array().value_unsafe();
+        for (const element item : items) {
+            if (!readsAlike(item))
+                return false;
+        }
+        return true;
+    }
+    case element_type::STRING: {
+        const std::string_view text = value.get_string().value_unsafe();
+        return !startsWithByteOrderMark(text);
+    }
+    case element_type::DOUBLE: return value.get_double().value_unsafe() != 0.0;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::BOOL:
+    case element_type::NULL_VALUE: return true;
+    }
+    return false;
+}
+
+// QJsonValue::toString(): the text of a string, a null string otherwise; a
+// parsed "" is empty but not null.
+QString textOf(const element& value)
+{
+    if (value.type() != element_type::STRING)
+        return QString();
+    const std::string_view text = value.get_string().value_unsafe();
+    if (text.empty())
+        return QLatin1String("");
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+// QJsonValue::toInt(0): a whole number within int, 0 otherwise.
+int numberOf(const element& value)
+{
+    switch (value.type()) {
+    case element_type::INT64: {
+        const int64_t number = value.get_int64().value_unsafe();
+        return number >= INT_MIN && number <= INT_MAX ? int(number) : 0;
+    }
+    case element_type::UINT64: {
+        const uint64_t number = value.get_uint64().value_unsafe();
+        return number <= uint64_t(INT_MAX) ? int(number) : 0;
+    }
+    case element_type::DOUBLE: {
+        const double number = value.get_double().value_unsafe();
+        return number >= INT_MIN && number <= INT_MAX && std::trunc(number) == number ? int(number)
+                                                                                      : 0;
+    }
+    default: return 0;
+    }
+}
+
+// makeStButton on a value taken as an object: the members that the value
+// carries overwrite their fields.
+void fillRecord(ST_NODE& node, const element& value)
+{
+    if (value.type() != element_type::OBJECT)
+        return;
+    const object members = value.get_object().value_unsafe();
+    for (const auto member : members) {
+        const std::string_view name = member.key;
+        if (name == "name")
+            node.name = textOf(member.value);
+        else if (name == "icon")
+            node.icon = textOf(member.value);
+        else if (name == "data")
+            node.data = textOf(member.value);
+        else if (name == "opt")
+            node.opt = numberOf(member.value);
+        else if (name == "used")
+            node.used = numberOf(member.value);
+        else if (name == "web")
+            node.web = numberOf(member.value);
+        else if (name == "webData")
+            node.webData = textOf(member.value);
+        else if (name == "webType")
+            node.webType = textOf(member.value);
+        else if (name == "url")
+            node.url = textOf(member.value);
+    }
+}
+
+// The member of that name, where the value is an object that has it.
+bool memberOf(const element& value, std::string_view name, element& member)
+{
+    if (value.type() != element_type::OBJECT)
+        return false;
+    const object members = value.get_object().value_unsafe();
+    return members.at_key(name).get(member) == simdjson::SUCCESS;
+}
+
+// The value as QJsonDocument::fromJson() holds it. Qt 5.15 keeps every
+// number as a double, integers beyond 2^53 rounded as a conversion rounds
+// them.
+QJsonValue qtValueOf(const element& value)
+{
+    switch (value.type()) {
+    case element_type::OBJECT: {
+        QJsonObject object;
+        const simdjson::dom::object members = value.get_object().value_unsafe();
+        for (const auto member : members) {
+            const std::string_view name = member.key;
+            object.insert(QString::fromUtf8(name.data(), int(name.size())),
+                          qtValueOf(member.value));
+        }
+        return object;
+    }
+    case element_type::ARRAY: {
+        QJsonArray array;
+        const simdjson::dom::array items = value.get_array().value_unsafe();
+        for (const element item : items)
+            array.append(qtValueOf(item));
+        return array;
+    }
+    case element_type::STRING: return textOf(value);
+    case element_type::INT64: return double(value.get_int64().value_unsafe());
+    case element_type::UINT64: return double(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE: return value.get_double().value_unsafe();
+    case element_type::BOOL: return value.get_bool().value_unsafe();
+    case element_type::NULL_VALUE: return QJsonValue(QJsonValue::Null);
+    }
+    return QJsonValue();
+}
+
+// The document, where simdjson parses it, its root is an object or an
+// array (Qt rejects any other root), and Qt reads every value alike.
+bool parseAlike(simdjson::dom::parser& parser, const QByteArray& content, element& root)
+{
+    if (parser.allocate(size_t(content.size()), kMaxDepth) != simdjson::SUCCESS)
+        return false;
+    if (parser.parse(content.constData(), size_t(content.size()), true).get(root) !=
+        simdjson::SUCCESS)
+        return false;
+    const element_type type = root.type();
+    return (type == element_type::OBJECT || type == element_type::ARRAY) && readsAlike(root);
+}
+
+} // namespace
+
+FastRead readButtonFileFast(const QByteArray& content, QString& separatorPath, ButtonMap& buttons)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (!parseAlike(parser, content, root))
+        return FastRead::Unsure;
+    ButtonMap read;
+    QString separator = separatorPath;
+    if (root.type() == element_type::OBJECT) {
+        const object members = root.get_object().value_unsafe();
+        for (const auto member : members) {
+            const std::string_view name = member.key;
+            if (name == "separator") {
+                separator = textOf(member.value);
+                continue;
+            }
+            const QString key = name.empty() ? QString(QLatin1String(""))
+                                             : QString::fromUtf8(name.data(), int(name.size()));
+            // Files that this library wrote hold their buttons in key
+            // order: each goes at the end of the map, which takes no search.
+            const auto place = read.isEmpty() || read.lastKey() < key
+                                   ? read.insert(read.constEnd(), key, ST_NODE())
+                                   : read.insert(key, ST_NODE());
+            fillRecord(*place, member.value);
+        }
+    }
+    separatorPath = separator;
+    if (buttons.isEmpty())
+        buttons.swap(read);
+    else
+        for (auto button = read.constBegin(); button != read.constEnd(); ++button)
+            buttons.insert(button.key(), button.value());
+    return FastRead::Loaded;
+}
+
+FastRead readNavigationFileFast(const QByteArray& content, NavMap& nav)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (!parseAlike(parser, content, root))
+        return FastRead::Unsure;
+    element items;
+    if (!memberOf(root, "items", items) || items.type() != element_type::ARRAY)
+        return FastRead::Loaded;
+    const array topLevel = items.get_array().value_unsafe();
+    if (topLevel.size() == 0)
+        return FastRead::Loaded;
+
+    NavMap read;
+    int nextId = 0;
+    const auto readLevel = [&read, &nextId](const auto& readBelow, int parentId,
+                                            const array& entries, int levelsLeft) -> void {
+        // Parents are numbered in ascending order: each new list goes at the
+        // end of the map.
+        NavList& list = read.isEmpty() || read.lastKey() < parentId
+                            ? *read.insert(read.constEnd(), parentId, NavList())
+                            : read[parentId];
+        for (const element value : entries) {
+            const int id = nextId++;
+            list.append(qMakePair(id, ST_NODE()));
+            fillRecord(list.last().second, value);
+            element children;
+            if (levelsLeft == 1 || !memberOf(value, "items", children) ||
+                children.type() != element_type::ARRAY)
+                continue;
+            const array below = children.get_array().value_unsafe();
+            if (below.size() > 0)
+                readBelow(readBelow, id, below, levelsLeft - 1);
+        }
+    };
+    readLevel(readLevel, -1, topLevel, 3);
+    if (nav.isEmpty())
+        nav.swap(read);
+    else
+        for (auto list = read.constBegin(); list != read.constEnd(); ++list)
+            nav[list.key()] = list.value();
+    return FastRead::Loaded;
+}
+
+FastRead checkParsesFast(const QByteArray& content)
+{
+    simdjson::dom::parser parser;
+    element root;
+    return parseAlike(parser, content, root) ? FastRead::Loaded : FastRead::Unsure;
+}
+
+FastRead readConfigureFast(const QByteArray& content, QJsonObject& configure)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (!parseAlike(parser, content, root))
+        return FastRead::Unsure;
+    element value;
+    configure = memberOf(root, "configure", value) && value.type() == element_type::OBJECT
+                    ? qtValueOf(value).toObject()
+                    : QJsonObject();
+    return FastRead::Loaded;
+}
+
+} // namespace navconfig

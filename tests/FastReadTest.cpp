@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// The fast reader, compiled into the tests, held to Qt's loader: wherever it
+// says Loaded, the maps, the null-ness of every string, the ids and the
+// order are Qt's, and Qt reports no error; wherever the parsers differ it
+// says Unsure. Construction, which reads through it, gives Qt's result for
+// every input either way.
+
+#include "FastRead_p.h"
+#include "Fixtures.h"
+#include "QtLoad.h"
+
+#include <QDir>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::string text(const QString& value)
+{
+    return value.isNull() ? "<null>" : '"' + value.toStdString() + '"';
+}
+
+std::string buttonsText(const QString& separator, const ButtonMap& buttons)
+{
+    return "separator " + text(separator) + "\n" + describeButtons(buttons);
+}
+
+std::string navText(const NavMap& nav)
+{
+    std::string out;
+    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
+        for (const auto& entry : it.value())
+            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
+                   fieldsOf(entry.second) + "\n";
+    }
+    return out;
+}
+
+struct Counts
+{
+    int loaded = 0;
+    int unsure = 0;
+};
+
+// Reads bytes as both files with the fast reader; where it loads, its maps
+// must be Qt's. Returns whether it loaded each.
+std::pair<bool, bool> expectFastReadAsQt(const QByteArray& bytes, Counts& counts)
+{
+    QString separator;
+    ButtonMap buttons;
+    const bool buttonsLoaded =
+        navconfig::readButtonFileFast(bytes, separator, buttons) == navconfig::FastRead::Loaded;
+    const qtload::Buttons qtButtons = qtload::buttonFile(bytes);
+    if (buttonsLoaded) {
+        EXPECT_TRUE(qtButtons.parsed) << "loaded what Qt rejects";
+        EXPECT_EQ(buttonsText(separator, buttons),
+                  buttonsText(qtButtons.separatorPath, qtButtons.buttons));
+    } else {
+        EXPECT_TRUE(separator.isNull() && buttons.isEmpty()) << "Unsure changed the maps";
+    }
+    NavMap nav;
+    const bool navLoaded =
+        navconfig::readNavigationFileFast(bytes, nav) == navconfig::FastRead::Loaded;
+    const qtload::Navigation qtNav = qtload::navigationFile(bytes);
+    if (navLoaded) {
+        EXPECT_TRUE(qtNav.parsed) << "loaded what Qt rejects";
+        EXPECT_EQ(navText(nav), navText(qtNav.nav));
+    } else {
+        EXPECT_TRUE(nav.isEmpty()) << "Unsure changed the map";
+    }
+    // What a navigation save carries over, and whether a save's check of a
+    // button group file sees it parse.
+    QJsonObject configure;
+    if (navconfig::readConfigureFast(bytes, configure) == navconfig::FastRead::Loaded) {
+        EXPECT_TRUE(qtNav.parsed) << "took a configure from what Qt rejects";
+        EXPECT_EQ(QJsonDocument(configure).toJson().toStdString(),
+                  QJsonDocument(qtNav.configure).toJson().toStdString());
+    }
+    if (navconfig::checkParsesFast(bytes) == navconfig::FastRead::Loaded) {
+        EXPECT_TRUE(qtNav.parsed) << "said that Qt parses what it rejects";
+    }
+    (buttonsLoaded ? counts.loaded : counts.unsure) += 1;
+    (navLoaded ? counts.loaded : counts.unsure) += 1;
+    return {buttonsLoaded, navLoaded};
+}
+
+// Construction, whichever reader it took, gives what Qt's loader gives, and
+// reports a parse error where Qt does.
+void expectConstructionAsQt(ConfigDir& dir, const QByteArray& bytes)
+{
+    dir.write(kButtonFile, bytes);
+    dir.write(kNavFile, bytes);
+    testhost::clearRecords();
+    CJsonOpt opt;
+    const qtload::Buttons qtButtons = qtload::buttonFile(bytes);
+    const qtload::Navigation qtNav = qtload::navigationFile(bytes);
+    EXPECT_EQ(testhost::records().size(), size_t(!qtButtons.parsed) + size_t(!qtNav.parsed));
+    EXPECT_EQ(navText(opt.getNavMap()), navText(qtNav.nav));
+    if (!qtButtons.buttons.isEmpty())
+        EXPECT_EQ(buttonsText(opt.getSeparatorPath(), opt.getButtonMap()),
+                  buttonsText(qtButtons.separatorPath, qtButtons.buttons));
+    else
+        EXPECT_EQ(opt.getButtonMap().keys(), QStringList{"m_button1"});
+}
+
+QByteArray manyMembersWithADuplicate(int members)
+{
+    QByteArray bytes = "{";
+    for (int i = 0; i < members - 1; ++i)
+        bytes +=
+            "\"k" + QByteArray::number(i) + "\": {\"name\": \"" + QByteArray::number(i) + "\"}, ";
+    return bytes + "\"k0\": {\"name\": \"again\"}}";
+}
+
+QByteArray nested(int depth)
+{
+    return "{\"items\": [{\"name\": \"n\", \"deep\": " + QByteArray(depth, '[') +
+           QByteArray(depth, ']') + "}]}";
+}
+
+} // namespace
+
+// Every difference between the two parsers measured on this machine, each
+// as the button group file and as the navigation file.
+TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
+{
+    struct Row
+    {
+        const char* label;
+        QByteArray bytes;
+        bool fast; // whether the fast reader may load it
+    } const rows[] = {
+        {"plain", R"({"b": {"name": "x", "used": 0}, "items": [{"name": "e"}]})", true},
+        {"a byte order mark at the start", "\xef\xbb\xbf{\"b\": {\"name\": \"x\"}}", false},
+        {"a lone surrogate escape", R"({"b": {"name": "\ud800"}})", false},
+        {"a reversed surrogate pair", R"({"b": {"name": "\udc00\ud800"}})", false},
+        {"a raw control character", "{\"b\": {\"name\": \"a\x01z\"}}", false},
+        {"an unknown escape", R"({"b": {"name": "\q"}})", false},
+        {"1.", R"({"b": {"used": 1.}})", false},
+        {".5", R"({"b": {"used": .5}})", false},
+        {"1.e5", R"({"b": {"used": 1.e5}})", false},
+        {"2^64", R"({"b": {"used": 18446744073709551616}})", false},
+        {"below -2^63", R"({"b": {"used": -9223372036854775809}})", false},
+        {"a scalar root", "42", false},
+        {"a string root", "\"x\"", false},
+        {"2e-324, which underflows", R"({"b": {"used": 2e-324}, "items": [{"opt": 2e-324}]})",
+         false},
+        {"1e-400, which underflows", R"({"b": {"used": 1e-400}})", false},
+        {"a written zero", R"({"b": {"used": 0.0}})", false},
+        {"a raw U+FEFF at the start of a name", "{\"b\": {\"name\": \"\xef\xbb\xbfx\"}}", false},
+        {"an escaped U+FEFF at the start of a name", R"({"b": {"name": "\ufeffx"}})", false},
+        {"a raw U+FEFF at the start of a key",
+         "{\"\xef\xbb\xbf"
+         "b\": {}}",
+         false},
+        {"a U+FEFF inside a name", "{\"b\": {\"name\": \"x\xef\xbb\xbfy\"}}", true},
+        {"duplicate names in 3 members", R"({"b": {"name": "1", "used": 2, "name": "3"}})", false},
+        {"duplicate names in 17 members", manyMembersWithADuplicate(17), false},
+        {"duplicate names in 40 members", manyMembersWithADuplicate(40), false},
+        {"duplicate items", R"({"items": [{"name": "a"}], "items": [{"name": "b"}]})", false},
+        {"nesting 64", nested(64), true},
+        {"nesting 512", nested(512), false},
+        {"nesting 1024", nested(1020), false},
+        {"nesting 1025", nested(1025), false},
+        {"-0", R"({"b": {"used": -0}})", true},
+        {"3.0", R"({"b": {"used": 3.0}, "items": [{"web": 3.0}]})", true},
+        {"2147483647.0", R"({"b": {"used": 2147483647.0}})", true},
+        {"2147483648", R"({"b": {"used": 2147483648}})", true},
+        {"-2147483648", R"({"b": {"used": -2147483648}})", true},
+        {"1e10", R"({"b": {"used": 1e10}})", true},
+        {"2.9999999999999999", R"({"b": {"used": 2.9999999999999999}})", true},
+        {"2.5", R"({"b": {"used": 2.5}})", true},
+        {"12345678901234567890", R"({"b": {"used": 12345678901234567890}})", true},
+        {"an empty key and empty strings", R"({"": {"name": ""}, "separator": ""})", true},
+        {"non-strings and non-numbers",
+         R"({"b": {"name": 1, "used": "1", "opt": true, "web": null, "url": []}, "separator": {}})",
+         true},
+        {"an array root", R"([{"name": "x"}])", true},
+        {"NUL escapes", R"({"b\u0000c": {"name": "a\u0000b"}})", true},
+        {"noncharacters", "{\"b\": {\"name\": \"\xef\xbf\xbe\xef\xbf\xbf\"}}", true},
+        {"a configure of every kind of number",
+         R"({"configure": {"n": [0, 1e15, 9007199254740993, 9223372036854775807, -1, 1.5e300, 5e-324, 18446744073709551615], "s": "x", "o": {"a": [true, false, null]}}, "items": []})",
+         true},
+    };
+    Counts counts;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto [buttons, nav] = expectFastReadAsQt(row.bytes, counts);
+        if (!row.fast) {
+            EXPECT_FALSE(buttons) << "the fast reader loaded it as the button group file";
+            EXPECT_FALSE(nav) << "the fast reader loaded it as the navigation file";
+        }
+        expectConstructionAsQt(dir, row.bytes);
+    }
+    EXPECT_GT(counts.loaded, 0);
+    EXPECT_GT(counts.unsure, 0);
+}
+
+// Random documents of the files' shapes, with every kind of value in every
+// field; the public JSON test cases where they are; the samples.
+TEST_F(ConfigTest, TheFastReaderReadsAsQtOnEveryInput)
+{
+    QList<QByteArray> inputs;
+    for (const QString& name : {kButtonFile, kNavFile})
+        inputs << readFile(QStringLiteral(NAVCONFIG_SAMPLE_DIR "/") + name);
+    const QDir cases(QStringLiteral(NAVCONFIG_CORPUS_DIR "/json-test-suite/test_parsing"));
+    for (const QString& name : cases.entryList({"*.json"}, QDir::Files))
+        inputs << readFile(cases.filePath(name));
+
+    std::mt19937 random(13);
+    const QList<QByteArray> values = {
+        "\"x\"", "\"\"", "\"导航 😀\"", "\"\\n\\u0041\"", "0",           "-0",     "1",    "-1",
+        "3.5",   "3.0",  "1e3",        "2147483648",     "-2147483649", "1e-300", "true", "false",
+        "null",  "[]",   "{}",         "[1, \"a\"]",     "{\"x\": 1}"};
+    const QList<QByteArray> keys = {"name",    "icon",    "data", "opt",   "used", "web",
+                                    "webData", "webType", "url",  "items", "other"};
+    const auto value = [&] { return values.at(int(random() % values.size())); };
+    std::function<QByteArray(int)> entry = [&](int depth) {
+        QByteArray out = "{";
+        for (int i = int(random() % 5); i > 0; --i) {
+            const QByteArray key = keys.at(int(random() % keys.size()));
+            out += "\"" + key + "\": ";
+            if (key == "items" && depth < 4) {
+                out += "[";
+                for (int j = int(random() % 3); j > 0; --j)
+                    out += entry(depth + 1) + (j > 1 ? "," : "");
+                out += "]";
+            } else {
+                out += value();
+            }
+            out += i > 1 ? ", " : "";
+        }
+        return out + "}";
+    };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray doc = "{\"separator\": " + value() + ", ";
+        for (int i = int(random() % 4); i > 0; --i)
+            doc += "\"m_button" + QByteArray::number(i) +
+                   "\": " + (random() % 5 ? entry(4) : value()) + ", ";
+        doc += "\"items\": [" + entry(1) + ", " + entry(1) + "]}";
+        inputs << doc;
+    }
+
+    Counts counts;
+    for (const QByteArray& bytes : inputs) {
+        SCOPED_TRACE(bytes.left(200).toStdString());
+        expectFastReadAsQt(bytes, counts);
+    }
+    std::printf("%d reads through the fast reader, %d through Qt's\n", counts.loaded,
+                counts.unsure);
+    EXPECT_GT(counts.loaded, int(inputs.size()) / 2);
+    EXPECT_GT(counts.unsure, 0);
+}
