@@ -3,7 +3,9 @@
 // impose: Qt's own parse of the files, and Qt's serialisation of the same
 // documents written through QSaveFile.
 //
-//   navconfig_bench [--sizes=100,10000,100000] [Google Benchmark flags]
+//   navconfig_bench [--sizes=60,100,10000,100000] [Google Benchmark flags]
+//
+// 60 is the realistic size: 20 buttons and a three-level tree of 60 entries.
 //
 // The files lie in /dev/shm where it exists, so that the figures show the
 // work of the processor rather than the disk; NAVCONFIG_BENCH_ON_DISK=1 puts
@@ -83,17 +85,15 @@ QString navFile()
     return navFileOf(QString::fromStdString(testhost::moduleDir()));
 }
 
-// Both sides are timed up to the point where the loaded data is ready; the
-// teardown of the object or the documents is left out of either.
+// Both sides are timed with their teardown: the object's maps, the parse's
+// documents.
 void construct(benchmark::State& state)
 {
     useCorpus(int(state.range(0)));
     for (auto _ : state) {
         auto config = std::make_unique<CJsonOpt>();
         benchmark::DoNotOptimize(config->getNavMap());
-        state.PauseTiming();
         config.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -106,10 +106,8 @@ void constructBaseline(benchmark::State& state)
         auto nav = std::make_unique<QJsonDocument>(QJsonDocument::fromJson(readAll(navFile())));
         benchmark::DoNotOptimize(*buttons);
         benchmark::DoNotOptimize(*nav);
-        state.PauseTiming();
         buttons.reset();
         nav.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -230,10 +228,10 @@ void printSummary(const KeepingReporter& reporter, const std::vector<int>& sizes
         const char* baseline;
         double target;
     } const operations[] = {
-        {"construction", "construct", "construct_baseline", 1.5},
-        {"saveButtonJson", "saveButtonJson", "saveButtonJson_baseline", 1.8},
-        {"saveNavJson", "saveNavJson", "saveNavJson_baseline", 1.8},
-        {"saveJson", "saveJson", "saveJson_baseline", 1.8},
+        {"construction", "construct", "construct_baseline", 0.8},
+        {"saveButtonJson", "saveButtonJson", "saveButtonJson_baseline", 0.6},
+        {"saveNavJson", "saveNavJson", "saveNavJson_baseline", 1.0},
+        {"saveJson", "saveJson", "saveJson_baseline", 1.0},
     };
     auto time = [&](const char* name, int size) {
         const auto it = reporter.times.find(std::string(name) + "/" + std::to_string(size));
@@ -286,7 +284,7 @@ void printSummary(const KeepingReporter& reporter, const std::vector<int>& sizes
 
 std::vector<int> parseSizes(int& argc, char** argv)
 {
-    std::vector<int> sizes{100, 10000, 100000};
+    std::vector<int> sizes{60, 100, 10000, 100000};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sizes=", 8) != 0)
             continue;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the benchmarks in Release and runs them: load and save at 100,
-# 10,000 and 100,000 entries against Qt's own parse and serialisation, then
+# Builds the benchmarks in Release and runs them: load and save at 60 (the
+# realistic size: 20 buttons), 100, 10,000 and 100,000 entries against Qt's
+# own parse and serialisation, then
 # the table of ratios, cost per entry and peak memory. Arguments go to the
 # benchmark program, e.g. --sizes=100 --benchmark_min_time=0.01 for a quick run.
 # The table of a run on the development machine is in README.md, "Performance".
