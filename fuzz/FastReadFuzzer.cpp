@@ -19,30 +19,6 @@
 
 namespace {
 
-std::string text(const QString& value)
-{
-    return value.isNull() ? "<null>" : '"' + value.toStdString() + '"';
-}
-
-std::string buttonsText(const QString& separator, const QMap<QString, ST_NODE>& buttons)
-{
-    std::string out = "separator " + text(separator) + "\n";
-    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
-        out += it.key().toStdString() + ": " + records::fieldsOf(it.value()) + "\n";
-    return out;
-}
-
-std::string navText(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
-{
-    std::string out;
-    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
-        for (const auto& entry : it.value())
-            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
-                   records::fieldsOf(entry.second) + "\n";
-    }
-    return out;
-}
-
 void expectSame(const std::string& fast, const std::string& qt, const char* what)
 {
     fuzzhost::expectSame(QByteArray::fromStdString(fast), QByteArray::fromStdString(qt), what);
@@ -62,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (navconfig::readButtonFileFast(input, separator, buttons) == navconfig::FastRead::Loaded) {
         if (!qtButtons.parsed)
             std::abort();
-        expectSame(buttonsText(separator, buttons),
-                   buttonsText(qtButtons.separatorPath, qtButtons.buttons), "fast buttons");
+        expectSame(records::loadedButtons(separator, buttons),
+                   records::loadedButtons(qtButtons.separatorPath, qtButtons.buttons),
+                   "fast buttons");
     }
     QMap<int, QList<QPair<int, ST_NODE>>> nav;
     if (navconfig::readNavigationFileFast(input, nav) == navconfig::FastRead::Loaded) {
         if (!qtNav.parsed)
             std::abort();
-        expectSame(navText(nav), navText(qtNav.nav), "fast navigation");
+        expectSame(records::loadedNav(nav), records::loadedNav(qtNav.nav), "fast navigation");
     }
 
     QJsonObject configure;
@@ -87,9 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CJsonOpt config;
     if (testhost::records().size() != size_t(!qtButtons.parsed) + size_t(!qtNav.parsed))
         std::abort();
-    expectSame(navText(config.getNavMap()), navText(qtNav.nav), "constructed navigation");
+    expectSame(records::loadedNav(config.getNavMap()), records::loadedNav(qtNav.nav),
+               "constructed navigation");
     if (!qtButtons.buttons.isEmpty())
-        expectSame(buttonsText(config.getSeparatorPath(), config.getButtonMap()),
-                   buttonsText(qtButtons.separatorPath, qtButtons.buttons), "constructed buttons");
+        expectSame(records::loadedButtons(config.getSeparatorPath(), config.getButtonMap()),
+                   records::loadedButtons(qtButtons.separatorPath, qtButtons.buttons),
+                   "constructed buttons");
     return 0;
 }

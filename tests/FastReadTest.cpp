@@ -13,30 +13,10 @@
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
-
-std::string text(const QString& value)
-{
-    return value.isNull() ? "<null>" : '"' + value.toStdString() + '"';
-}
-
-std::string buttonsText(const QString& separator, const ButtonMap& buttons)
-{
-    return "separator " + text(separator) + "\n" + describeButtons(buttons);
-}
-
-std::string navText(const NavMap& nav)
-{
-    std::string out;
-    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
-        for (const auto& entry : it.value())
-            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
-                   fieldsOf(entry.second) + "\n";
-    }
-    return out;
-}
 
 struct Counts
 {
@@ -55,8 +35,8 @@ std::pair<bool, bool> expectFastReadAsQt(const QByteArray& bytes, Counts& counts
     const qtload::Buttons qtButtons = qtload::buttonFile(bytes);
     if (buttonsLoaded) {
         EXPECT_TRUE(qtButtons.parsed) << "loaded what Qt rejects";
-        EXPECT_EQ(buttonsText(separator, buttons),
-                  buttonsText(qtButtons.separatorPath, qtButtons.buttons));
+        EXPECT_EQ(records::loadedButtons(separator, buttons),
+                  records::loadedButtons(qtButtons.separatorPath, qtButtons.buttons));
     } else {
         EXPECT_TRUE(separator.isNull() && buttons.isEmpty()) << "Unsure changed the maps";
     }
@@ -66,7 +46,7 @@ std::pair<bool, bool> expectFastReadAsQt(const QByteArray& bytes, Counts& counts
     const qtload::Navigation qtNav = qtload::navigationFile(bytes);
     if (navLoaded) {
         EXPECT_TRUE(qtNav.parsed) << "loaded what Qt rejects";
-        EXPECT_EQ(navText(nav), navText(qtNav.nav));
+        EXPECT_EQ(records::loadedNav(nav), records::loadedNav(qtNav.nav));
     } else {
         EXPECT_TRUE(nav.isEmpty()) << "Unsure changed the map";
     }
@@ -97,10 +77,10 @@ void expectConstructionAsQt(ConfigDir& dir, const QByteArray& bytes)
     const qtload::Buttons qtButtons = qtload::buttonFile(bytes);
     const qtload::Navigation qtNav = qtload::navigationFile(bytes);
     EXPECT_EQ(testhost::records().size(), size_t(!qtButtons.parsed) + size_t(!qtNav.parsed));
-    EXPECT_EQ(navText(opt.getNavMap()), navText(qtNav.nav));
+    EXPECT_EQ(records::loadedNav(opt.getNavMap()), records::loadedNav(qtNav.nav));
     if (!qtButtons.buttons.isEmpty())
-        EXPECT_EQ(buttonsText(opt.getSeparatorPath(), opt.getButtonMap()),
-                  buttonsText(qtButtons.separatorPath, qtButtons.buttons));
+        EXPECT_EQ(records::loadedButtons(opt.getSeparatorPath(), opt.getButtonMap()),
+                  records::loadedButtons(qtButtons.separatorPath, qtButtons.buttons));
     else
         EXPECT_EQ(opt.getButtonMap().keys(), QStringList{"m_button1"});
 }
@@ -187,6 +167,14 @@ TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
     Counts counts;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
+#ifdef NAVCONFIG_LEAK_CHECKED
+        // Qt's parser leaks an object or array that a later member of the
+        // same name replaces, and the leak checker would fail the program.
+        if (std::strstr(row.label, "duplicate") && row.bytes.contains("{\"")) {
+            std::printf("skipped under the leak checker: %s\n", row.label);
+            continue;
+        }
+#endif
         const auto [buttons, nav] = expectFastReadAsQt(row.bytes, counts);
         if (!row.fast) {
             EXPECT_FALSE(buttons) << "the fast reader loaded it as the button group file";
@@ -220,7 +208,12 @@ TEST_F(ConfigTest, TheFastReaderReadsAsQtOnEveryInput)
     std::function<QByteArray(int)> entry = [&](int depth) {
         QByteArray out = "{";
         for (int i = int(random() % 5); i > 0; --i) {
+#ifdef NAVCONFIG_LEAK_CHECKED
+            // Distinct names: Qt leaks a replaced object (see above).
+            const QByteArray key = keys.at(i * 2 + int(random() % 2));
+#else
             const QByteArray key = keys.at(int(random() % keys.size()));
+#endif
             out += "\"" + key + "\": ";
             if (key == "items" && depth < 4) {
                 out += "[";

@@ -61,4 +61,23 @@ std::string keptNav(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
     return out;
 }
 
+std::string loadedButtons(const QString& separatorPath, const QMap<QString, ST_NODE>& buttons)
+{
+    std::string out = "separator " + text(separatorPath) + "\n";
+    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
+        out += it.key().toStdString() + ": " + fieldsOf(it.value()) + "\n";
+    return out;
+}
+
+std::string loadedNav(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
+{
+    std::string out;
+    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
+        for (const auto& entry : it.value())
+            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
+                   fieldsOf(entry.second) + "\n";
+    }
+    return out;
+}
+
 } // namespace records

@@ -20,6 +20,11 @@ std::string fieldsOf(const ST_NODE& node);
 std::string keptButtons(const QMap<QString, ST_NODE>& buttons);
 std::string keptNav(const QMap<int, QList<QPair<int, ST_NODE>>>& nav);
 
+// Everything a load gives, as text: the separator path and each button, or
+// each entry with its parent and id, with the null-ness of every string.
+std::string loadedButtons(const QString& separatorPath, const QMap<QString, ST_NODE>& buttons);
+std::string loadedNav(const QMap<int, QList<QPair<int, ST_NODE>>>& nav);
+
 } // namespace records
 
 #endif // NAVCONFIG_TESTS_RECORDS_H
