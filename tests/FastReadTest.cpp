@@ -193,6 +193,11 @@ TEST_F(ConfigTest, TheFastReaderReadsAsQtOnEveryInput)
     QList<QByteArray> inputs;
     for (const QString& name : {kButtonFile, kNavFile})
         inputs << readFile(QStringLiteral(NAVCONFIG_SAMPLE_DIR "/") + name);
+    // Inputs that Qt's loader reads, whatever else is there.
+    inputs << "42"
+           << "\xef\xbb\xbf{}"
+           << R"({"b": {"used": 0.0}})"
+           << "{\"b\": {\"name\": \"\\q\"}}";
     const QDir cases(QStringLiteral(NAVCONFIG_CORPUS_DIR "/json-test-suite/test_parsing"));
     for (const QString& name : cases.entryList({"*.json"}, QDir::Files))
         inputs << readFile(cases.filePath(name));
