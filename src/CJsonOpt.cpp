@@ -37,6 +37,7 @@
 
 namespace {
 
+using navconfig::childrenOf;
 using navconfig::FileState;
 using navconfig::NavList;
 using navconfig::NavMap;
@@ -76,16 +77,6 @@ bool keepUnloadableButtons(const QString& path, const FileState& current)
         return true;
     return navconfig::writeNewFile(path + QLatin1String(".broken"), current.content,
                                    current.info.st_mode & 0777);
-}
-
-// The list of a parent's children, added when the parent has none yet. The
-// loader numbers parents in ascending order, so a new list goes at the end of
-// the map, which takes no search.
-NavList& childrenOf(NavMap& nav, int parentId)
-{
-    if (nav.isEmpty() || nav.lastKey() < parentId)
-        return *nav.insert(nav.constEnd(), parentId, NavList());
-    return nav[parentId];
 }
 
 // Reads the members of one parsed object into the fields of a record. A

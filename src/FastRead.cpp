@@ -214,32 +214,23 @@ FastRead readButtonFileFast(const QByteArray& content, QString& separatorPath, B
     element root;
     if (!parseAlike(parser, content, root))
         return FastRead::Unsure;
-    ButtonMap read;
-    QString separator = separatorPath;
+    // Past parseAlike nothing is unsure: the maps are filled directly.
     if (root.type() == element_type::OBJECT) {
         const object members = root.get_object().value_unsafe();
         for (const auto member : members) {
             const std::string_view name = member.key;
             if (name == "separator") {
-                separator = textOf(member.value);
+                separatorPath = textOf(member.value);
                 continue;
             }
             const QString key = name.empty() ? QString(QLatin1String(""))
                                              : QString::fromUtf8(name.data(), int(name.size()));
             // Files that this library wrote hold their buttons in key
-            // order: each goes at the end of the map, which takes no search.
-            const auto place = read.isEmpty() || read.lastKey() < key
-                                   ? read.insert(read.constEnd(), key, ST_NODE())
-                                   : read.insert(key, ST_NODE());
-            fillRecord(*place, member.value);
+            // order, so the end of the map is where most go; QMap checks the
+            // hint. No name occurs twice, so no button is replaced.
+            fillRecord(*buttons.insert(buttons.constEnd(), key, ST_NODE()), member.value);
         }
     }
-    separatorPath = separator;
-    if (buttons.isEmpty())
-        buttons.swap(read);
-    else
-        for (auto button = read.constBegin(); button != read.constEnd(); ++button)
-            buttons.insert(button.key(), button.value());
     return FastRead::Loaded;
 }
 
@@ -256,15 +247,10 @@ FastRead readNavigationFileFast(const QByteArray& content, NavMap& nav)
     if (topLevel.size() == 0)
         return FastRead::Loaded;
 
-    NavMap read;
     int nextId = 0;
-    const auto readLevel = [&read, &nextId](const auto& readBelow, int parentId,
-                                            const array& entries, int levelsLeft) -> void {
-        // Parents are numbered in ascending order: each new list goes at the
-        // end of the map.
-        NavList& list = read.isEmpty() || read.lastKey() < parentId
-                            ? *read.insert(read.constEnd(), parentId, NavList())
-                            : read[parentId];
+    const auto readLevel = [&nav, &nextId](const auto& readBelow, int parentId,
+                                           const array& entries, int levelsLeft) -> void {
+        NavList& list = childrenOf(nav, parentId);
         for (const element value : entries) {
             const int id = nextId++;
             list.append(qMakePair(id, ST_NODE()));
@@ -279,11 +265,6 @@ FastRead readNavigationFileFast(const QByteArray& content, NavMap& nav)
         }
     };
     readLevel(readLevel, -1, topLevel, 3);
-    if (nav.isEmpty())
-        nav.swap(read);
-    else
-        for (auto list = read.constBegin(); list != read.constEnd(); ++list)
-            nav[list.key()] = list.value();
     return FastRead::Loaded;
 }
 

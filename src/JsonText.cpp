@@ -4,8 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
-#include <algorithm>
-
 // The layout reproduced here is that of Qt 5.15's QJsonDocument::toJson();
 // the tests hold the two to the same bytes.
 static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),

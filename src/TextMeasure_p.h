@@ -6,17 +6,12 @@
 // built, and what a navigation map's walk reaches. Not installed; the
 // library and its tests compile it.
 
-#include "CJsonOpt.h"
+#include "Maps_p.h"
 
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
 
 namespace navconfig {
-
-using ButtonMap = QMap<QString, ST_NODE>;
-using NavList = QList<QPair<int, ST_NODE>>;
-using NavMap = QMap<int, NavList>;
 
 // The deepest level of entries whose file the JSON parser still reads back:
 // the root object and its "items" array take two of the parser's 1024

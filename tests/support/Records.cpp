@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Records.h"
 
+#include <functional>
 #include <sstream>
 
 namespace records {
@@ -42,42 +43,55 @@ std::string fieldsOf(const ST_NODE& node)
     return out.str();
 }
 
-std::string keptButtons(const QMap<QString, ST_NODE>& buttons)
+namespace {
+
+// Each record as text, after the given projection.
+std::string buttonsText(const QMap<QString, ST_NODE>& buttons,
+                        const std::function<ST_NODE(const ST_NODE&)>& projection)
 {
     std::string out;
     for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
-        out += it.key().toStdString() + ": " + fieldsOf(kept(it.value(), true)) + "\n";
+        out += it.key().toStdString() + ": " + fieldsOf(projection(it.value())) + "\n";
     return out;
+}
+
+std::string navText(const QMap<int, QList<QPair<int, ST_NODE>>>& nav,
+                    const std::function<ST_NODE(const ST_NODE&)>& projection)
+{
+    std::string out;
+    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
+        for (const auto& entry : it.value())
+            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
+                   fieldsOf(projection(entry.second)) + "\n";
+    }
+    return out;
+}
+
+ST_NODE asLoaded(const ST_NODE& node)
+{
+    return node;
+}
+
+} // namespace
+
+std::string keptButtons(const QMap<QString, ST_NODE>& buttons)
+{
+    return buttonsText(buttons, [](const ST_NODE& node) { return kept(node, true); });
 }
 
 std::string keptNav(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 {
-    std::string out;
-    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
-        for (const auto& entry : it.value())
-            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
-                   fieldsOf(kept(entry.second, false)) + "\n";
-    }
-    return out;
+    return navText(nav, [](const ST_NODE& node) { return kept(node, false); });
 }
 
 std::string loadedButtons(const QString& separatorPath, const QMap<QString, ST_NODE>& buttons)
 {
-    std::string out = "separator " + text(separatorPath) + "\n";
-    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
-        out += it.key().toStdString() + ": " + fieldsOf(it.value()) + "\n";
-    return out;
+    return "separator " + text(separatorPath) + "\n" + buttonsText(buttons, asLoaded);
 }
 
 std::string loadedNav(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 {
-    std::string out;
-    for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
-        for (const auto& entry : it.value())
-            out += std::to_string(it.key()) + " " + std::to_string(entry.first) + " " +
-                   fieldsOf(entry.second) + "\n";
-    }
-    return out;
+    return navText(nav, asLoaded);
 }
 
 } // namespace records

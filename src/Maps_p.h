@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#ifndef NAVCONFIG_MAPS_P_H
+#define NAVCONFIG_MAPS_P_H
+
+// The two maps as the private units name them, and how a loader fills the
+// navigation map. Not installed.
+
+#include "CJsonOpt.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+namespace navconfig {
+
+using ButtonMap = QMap<QString, ST_NODE>;
+using NavList = QList<QPair<int, ST_NODE>>;
+using NavMap = QMap<int, NavList>;
+
+// The list of a parent's children, added when the parent has none yet. The
+// loaders number parents in ascending order, so a new list goes at the end
+// of the map, which takes no search.
+inline NavList& childrenOf(NavMap& nav, int parentId)
+{
+    if (nav.isEmpty() || nav.lastKey() < parentId)
+        return *nav.insert(nav.constEnd(), parentId, NavList());
+    return nav[parentId];
+}
+
+} // namespace navconfig
+
+#endif // NAVCONFIG_MAPS_P_H
