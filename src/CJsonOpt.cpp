@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -60,23 +61,41 @@ QJsonObject rootOf(QByteArray&& content, QJsonParseError& parseError)
     return QJsonDocument::fromJson(bytes, &parseError).object();
 }
 
-// A button group file that does not parse was not loaded, so a save would
-// destroy whatever the person who broke it had in it: its bytes are kept
-// beside it first, and the save is refused where they cannot be. Blank
-// content holds nothing to keep.
-bool keepUnloadableButtons(const QString& path, const FileState& current)
+bool isBlank(const QByteArray& content)
 {
-    if (current.kind == FileState::TooLarge || current.kind == FileState::Inaccessible)
-        return false;
-    if (current.kind != FileState::Regular || current.content.trimmed().isEmpty() ||
+    return std::all_of(content.cbegin(), content.cend(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    });
+}
+
+// A save replaces the button group file whole, so whatever it holds that the
+// object never loaded would be gone: a content that does not parse, or one
+// that parses where the object's load failed (its separator path is null
+// then, as it is after any load that set none). Such a content is kept
+// beside the file first, and the save is refused where it cannot be. Blank
+// content holds nothing to keep.
+bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath,
+                         const navconfig::ButtonMap& loaded)
+{
+    const FileState& current = save.current();
+    if (current.kind != FileState::Regular || isBlank(current.content))
+        return true;
+    const bool loadedNothing = separatorPath.isNull();
+    if (!loadedNothing &&
         navconfig::checkParsesFast(current.content) == navconfig::FastRead::Loaded)
         return true;
     QJsonParseError parseError;
-    QJsonDocument::fromJson(current.content, &parseError);
-    if (parseError.error == QJsonParseError::NoError)
-        return true;
-    return navconfig::writeNewFile(path + QLatin1String(".broken"), current.content,
-                                   current.info.st_mode & 0777);
+    const QJsonObject root = QJsonDocument::fromJson(current.content, &parseError).object();
+    bool unloaded = parseError.error != QJsonParseError::NoError;
+    if (!unloaded && loadedNothing) {
+        // What a failed load would have given: a separator path, or a
+        // button the object does not hold.
+        for (auto member = root.constBegin(); member != root.constEnd() && !unloaded; ++member)
+            unloaded = member.key() == QLatin1String("separator")
+                           ? !member.value().toString().isEmpty()
+                           : !loaded.contains(member.key());
+    }
+    return !unloaded || save.keepCopy(current.content, ".broken");
 }
 
 // Reads the members of one parsed object into the fields of a record. A
@@ -119,6 +138,9 @@ private:
 CJsonOpt::CJsonOpt()
 {
     QDir dir(QString::fromStdString(nuv_public::CFileUtil::getCurModuleDir()));
+    // A host that changes its working directory later still saves where it
+    // loaded from.
+    dir.makeAbsolute();
     // A step that cannot be taken leaves the directory where it is; the
     // files are then looked for from there.
     dir.cdUp();
@@ -221,9 +243,12 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
         navconfig::buttonFileText(buttons, m_separatorPath, navconfig::kMaxFileSize);
     if (!text)
         return false;
-    const FileState current = navconfig::readFileState(m_btnJsonPath);
-    return keepUnloadableButtons(m_btnJsonPath, current) &&
-           navconfig::writeFileContent(m_btnJsonPath, current, *text, navconfig::FileMode::Text);
+    return navconfig::saveFile(m_btnJsonPath,
+                               [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+                                   if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap))
+                                       return std::nullopt;
+                                   return text;
+                               });
 }
 
 void CJsonOpt::readNavJson(const QString& path)
@@ -293,30 +318,40 @@ QJsonArray CJsonOpt::getSaveItems(const QMap<int, QList<QPair<int, ST_NODE>>>& n
 
 bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 {
-    // The file must be one that can be read and rewritten; a missing one
-    // reads as empty, which fails to parse. Nothing is created, so a failed
-    // save leaves nothing behind.
-    const FileState current = navconfig::readFileState(m_navJsonPath);
-    if (current.kind == FileState::Missing
-            ? !navconfig::parentDirectoryExists(m_navJsonPath)
-            : current.kind != FileState::Regular || !navconfig::isWritable(m_navJsonPath))
-        return false;
-
-    QJsonObject configure;
-    if (navconfig::readConfigureFast(current.content, configure) != navconfig::FastRead::Loaded) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(current.content, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            NAVCONFIG_LOG_PARSE_ERROR(parseError);
-            return false;
-        }
-        configure = document.object().value(QLatin1String("configure")).toObject();
-    }
-
-    const std::optional<QByteArray> text =
-        navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
-    return text &&
-           navconfig::writeFileContent(m_navJsonPath, current, *text, navconfig::FileMode::Binary);
+    // The file must hold a document that parses; a missing one reads as
+    // empty, which does not. Nothing is created, so a failed save leaves
+    // nothing behind.
+    std::optional<QJsonParseError> failedParse;
+    const bool saved = navconfig::saveFile(
+        m_navJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+            const FileState& current = save.current();
+            if (current.kind != FileState::Regular && current.kind != FileState::Missing)
+                return std::nullopt;
+            QJsonObject configure;
+            // A map that holds no entry, as after a load that failed, would
+            // take every entry of the file away.
+            bool keepEntries = m_navMap.isEmpty();
+            if (navconfig::readConfigureFast(current.content, configure) !=
+                    navconfig::FastRead::Loaded ||
+                keepEntries) {
+                QJsonParseError parseError;
+                const QJsonObject root =
+                    QJsonDocument::fromJson(current.content, &parseError).object();
+                if (parseError.error != QJsonParseError::NoError) {
+                    failedParse = parseError;
+                    return std::nullopt;
+                }
+                configure = root.value(QLatin1String("configure")).toObject();
+                keepEntries =
+                    keepEntries && !root.value(QLatin1String("items")).toArray().isEmpty();
+            }
+            if (keepEntries && !save.keepCopy(current.content, ".broken"))
+                return std::nullopt;
+            return navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
+        });
+    if (failedParse)
+        NAVCONFIG_LOG_PARSE_ERROR(*failedParse);
+    return saved;
 }
 
 bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,

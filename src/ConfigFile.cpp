@@ -1,65 +1,217 @@
 // SPDX-License-Identifier: MIT
 #include "ConfigFile_p.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileDevice>
-#include <QFileInfo>
-#include <QIODevice>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace navconfig {
 
 namespace {
 
-bool isDevice(const struct stat& info)
-{
-    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
-}
-
-bool isSameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Opens without waiting for anything: a FIFO or a device that would block
-// the open or a read makes the call fail instead of hanging the host.
-int openNonBlocking(const QByteArray& path, int access)
-{
-    int fd;
-    do {
-        fd = ::open(path.constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
+// Symlinks followed from one name before it counts as a loop, as the kernel
+// counts them.
+constexpr int kMaxSymlinkHops = 40;
+// How long a load or a save waits for another navconfig process's save.
+constexpr int kLockWaitMilliseconds = 10000;
+// Saves that start again because another writer replaced the file first.
+constexpr int kSaveAttempts = 16;
 
 class FileDescriptor
 {
 public:
+    FileDescriptor() = default;
     explicit FileDescriptor(int fd) : m_fd(fd) { }
-    ~FileDescriptor()
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
-    int m_fd;
+    int m_fd = -1;
 };
+
+bool isSameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens without waiting for anything and never through a symlink: a FIFO
+// or a device that would block the open fails instead of hanging the host,
+// and a name swapped for a link since it was looked at is not followed.
+int openAt(int dir, const char* name, int access, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The directory part and the last name of a path.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray& path)
+{
+    QByteArray trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/'))
+        trimmed.chop(1);
+    const int slash = trimmed.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), trimmed};
+    QByteArray name = trimmed.mid(slash + 1);
+    return {slash == 0 ? QByteArray("/") : trimmed.left(slash),
+            name.isEmpty() ? QByteArray(".") : name};
+}
+
+QByteArray readLinkAt(int dir, const char* name)
+{
+    QByteArray target(256, Qt::Uninitialized);
+    while (true) {
+        const ssize_t length = ::readlinkat(dir, name, target.data(), size_t(target.size()));
+        if (length < 0)
+            return QByteArray();
+        if (length < target.size()) {
+            target.resize(int(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// A name in an open directory: where a path leads once its trusted symlinks
+// are followed. home is the directory that holds the path's own name.
+struct Location
+{
+    FileDescriptor home;
+    QByteArray homeName;
+    FileDescriptor dir;
+    QByteArray name;
+    struct stat info = {}; // of what lies there, when something does
+};
+
+int openDirectory(int base, const QByteArray& path)
+{
+    int fd = ::openat(base, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory that can be searched but not listed still takes files.
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(base, path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+// Follows the path's last name through symlinks, hop by hop, the way the
+// kernel's protected-symlinks rule would: a link is followed only where it
+// belongs to this process's user or to the owner of the directory that holds
+// it. Sets kind to Missing, NoDirectory, Regular (for any object that is
+// there), SymlinkLoop, UntrustedLink or Inaccessible.
+FileState::Kind locate(const QString& path, Location& at, int& error)
+{
+    auto [dirPath, name] = splitPath(QFile::encodeName(path));
+    at.homeName = name;
+    at.home = FileDescriptor(openDirectory(AT_FDCWD, dirPath));
+    if (!at.home.isOpen()) {
+        error = errno;
+        return errno == ENOENT || errno == ENOTDIR ? FileState::NoDirectory
+                                                   : FileState::Inaccessible;
+    }
+    at.dir = FileDescriptor(::fcntl(at.home.get(), F_DUPFD_CLOEXEC, 0));
+    for (int hops = 0;; ++hops) {
+        at.name = name;
+        if (::fstatat(at.dir.get(), name.constData(), &at.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = errno;
+            return errno == ENOENT ? FileState::Missing : FileState::Inaccessible;
+        }
+        if (!S_ISLNK(at.info.st_mode))
+            return FileState::Regular;
+        if (hops == kMaxSymlinkHops)
+            return FileState::SymlinkLoop;
+        struct stat dirInfo = {};
+        if (::fstat(at.dir.get(), &dirInfo) != 0) {
+            error = errno;
+            return FileState::Inaccessible;
+        }
+        if (at.info.st_uid != ::geteuid() && at.info.st_uid != dirInfo.st_uid)
+            return FileState::UntrustedLink;
+        const QByteArray target = readLinkAt(at.dir.get(), name.constData());
+        if (target.isEmpty()) {
+            error = errno;
+            return FileState::Inaccessible;
+        }
+        auto [targetDir, targetName] = splitPath(target);
+        FileDescriptor next(
+            openDirectory(target.startsWith('/') ? AT_FDCWD : at.dir.get(), targetDir));
+        if (!next.isOpen()) {
+            error = errno;
+            if (errno == ELOOP)
+                return FileState::SymlinkLoop;
+            // A link that leads nowhere: a missing file that no save can
+            // create.
+            at.dir.reset();
+            return errno == ENOENT || errno == ENOTDIR ? FileState::Missing
+                                                       : FileState::Inaccessible;
+        }
+        at.dir = std::move(next);
+        name = targetName;
+    }
+}
+
+FileState::Kind kindOf(const struct stat& info)
+{
+    if (S_ISREG(info.st_mode))
+        return FileState::Regular;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return FileState::Device;
+    return FileState::Unsupported;
+}
+
+// Takes a shared or exclusive lock on an open file, waiting a bounded time
+// for a navconfig save or load in another process to end. A file system that
+// has no locks is used without them.
+bool lockFile(int fd, int operation)
+{
+    timespec pause = {0, 1000000};
+    for (int waited = 0;; ++waited) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+        if (waited >= kLockWaitMilliseconds) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        ::nanosleep(&pause, nullptr);
+    }
+}
 
 // Reads to the end, at most kMaxFileSize + 1 bytes, so that a file that grew
 // past the limit since it was looked at is seen as too large.
-FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content)
+FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content, int& error)
 {
     content.resize(int(std::min(expectedSize, kMaxFileSize) + 1));
     qint64 filled = 0;
@@ -71,10 +223,12 @@ FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content)
             }
             content.resize(int(std::min(2 * filled, kMaxFileSize + 1)));
         }
-        const ssize_t count = ::read(fd, content.data() + filled, size_t(content.size() - filled));
+        const ssize_t count =
+            ::pread(fd, content.data() + filled, size_t(content.size() - filled), off_t(filled));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
+            error = errno;
             content.clear();
             return FileState::Inaccessible;
         }
@@ -84,6 +238,53 @@ FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content)
     }
     content.resize(int(filled));
     return FileState::Regular;
+}
+
+// Whether the name still leads to the open file: another process may have
+// replaced it while this one waited for the lock.
+bool nameLeadsTo(const Location& at, int fd)
+{
+    struct stat byName = {};
+    struct stat byDescriptor = {};
+    return ::fstatat(at.dir.get(), at.name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &byDescriptor) == 0 && isSameFile(byName, byDescriptor);
+}
+
+enum class Opened { Done, Changed };
+
+// Opens, locks and reads the regular file at the location, and looks at any
+// other kind of object without opening it. A save opens for writing as well,
+// so that a file this process may not write is refused before anything else.
+Opened openAndRead(const Location& at, bool forSave, FileState& state, FileDescriptor& fd)
+{
+    state.kind = kindOf(state.info);
+    if (state.kind != FileState::Regular)
+        return Opened::Done;
+    if (state.info.st_size > kMaxFileSize) {
+        state.kind = FileState::TooLarge;
+        return Opened::Done;
+    }
+    fd = FileDescriptor(openAt(at.dir.get(), at.name.constData(), forSave ? O_RDWR : O_RDONLY));
+    if (!fd.isOpen()) {
+        state.error = errno;
+        // Swapped for a symlink or another object since it was looked at.
+        if (errno == ELOOP || errno == ENOENT || errno == ENXIO)
+            return Opened::Changed;
+        state.kind = FileState::Inaccessible;
+        return Opened::Done;
+    }
+    if (!lockFile(fd.get(), forSave ? LOCK_EX : LOCK_SH)) {
+        state.error = errno;
+        state.kind = FileState::Inaccessible;
+        return Opened::Done;
+    }
+    if (!nameLeadsTo(at, fd.get()) || ::fstat(fd.get(), &state.info) != 0)
+        return Opened::Changed;
+    state.kind = kindOf(state.info);
+    if (state.kind != FileState::Regular)
+        return Opened::Changed;
+    state.kind = readContent(fd.get(), state.info.st_size, state.content, state.error);
+    return Opened::Done;
 }
 
 // Writes all of bytes, from the file's start where positioned (a regular
@@ -104,21 +305,173 @@ bool writeAll(int fd, const char* bytes, qint64 size, bool positioned, qint64& w
     return true;
 }
 
-// Whether a new file renamed over the old one is the same file to everyone
-// who uses it: one name, and an owner and group the new file can be given.
-// Anyone but root can only give a new file their own owner.
-bool canBeReplaced(const struct stat& info)
+bool syncDirectory(int dir)
 {
-    const uid_t user = ::geteuid();
-    return S_ISREG(info.st_mode) && info.st_nlink == 1 && (user == 0 || info.st_uid == user);
+    if (::fsync(dir) == 0)
+        return true;
+    // A directory open only for searching, or a file system without it.
+    return errno == EBADF || errno == EINVAL || errno == EROFS;
 }
 
-enum class Replacement { Done, Failed, NotPossible };
+// A new file in a directory, not yet visible under any name where the system
+// allows: killed before it is complete, it leaves nothing behind.
+class NewFile
+{
+public:
+    NewFile(int dir, const QByteArray& nameHint, mode_t mode) : m_dir(dir), m_hint(nameHint)
+    {
+        m_fd = FileDescriptor(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (!m_fd.isOpen())
+            makeNamed(mode);
+    }
+    ~NewFile()
+    {
+        if (!m_name.isEmpty())
+            ::unlinkat(m_dir, m_name.constData(), 0);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
 
-// The new file starts as its owner's, in its owner's group; the old file's
-// owner, group and mode bits go over before any byte is written. A group the
-// user is no member of cannot be given, and then the file is not replaced.
-bool takeOverIdentity(int fd, const struct stat& old)
+    bool isOpen() const { return m_fd.isOpen(); }
+    int fd() const { return m_fd.get(); }
+
+    // Gives the file its temporary name, named like the file with a dot and
+    // six letters and digits.
+    const QByteArray& name()
+    {
+        if (m_name.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
+            for (int attempt = 0; attempt < 100 && m_name.isEmpty(); ++attempt) {
+                const QByteArray candidate = randomName();
+                if (::linkat(AT_FDCWD, self.constData(), m_dir, candidate.constData(),
+                             AT_SYMLINK_FOLLOW) == 0)
+                    m_name = candidate;
+                else if (errno != EEXIST)
+                    break;
+            }
+        }
+        return m_name;
+    }
+
+    // The file is now where it belongs under another name, or gone.
+    void release() { m_name.clear(); }
+
+    // Puts the unnamed file at name, where nothing may lie yet.
+    bool linkAs(const QByteArray& target)
+    {
+        if (!m_name.isEmpty()) {
+            if (::linkat(m_dir, m_name.constData(), m_dir, target.constData(), 0) != 0)
+                return false;
+            ::unlinkat(m_dir, m_name.constData(), 0);
+            m_name.clear();
+            return true;
+        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
+        return ::linkat(AT_FDCWD, self.constData(), m_dir, target.constData(), AT_SYMLINK_FOLLOW) ==
+               0;
+    }
+
+private:
+    QByteArray randomName() const
+    {
+        constexpr char kLetters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        QByteArray name = m_hint + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+        return name;
+    }
+
+    void makeNamed(mode_t mode)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = randomName();
+            m_fd = FileDescriptor(
+                openAt(m_dir, candidate.constData(), O_RDWR | O_CREAT | O_EXCL, mode));
+            if (m_fd.isOpen()) {
+                m_name = candidate;
+                return;
+            }
+            if (errno != EEXIST)
+                return;
+        }
+    }
+
+    int m_dir;
+    QByteArray m_hint;
+    FileDescriptor m_fd;
+    QByteArray m_name;
+};
+
+// The names of a file's extended attributes, ACLs among them; empty where
+// the file system keeps none.
+std::optional<QList<QByteArray>> attributeNames(int fd)
+{
+    QByteArray names;
+    while (true) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional<QList<QByteArray>>(QList<QByteArray>())
+                                    : std::nullopt;
+        names.resize(int(size));
+        const ssize_t got = ::flistxattr(fd, names.data(), size_t(size));
+        if (got >= 0) {
+            names.resize(int(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    QList<QByteArray> list = names.split('\0');
+    list.removeAll(QByteArray());
+    return list;
+}
+
+std::optional<QByteArray> attributeValue(int fd, const QByteArray& name)
+{
+    QByteArray value;
+    while (true) {
+        const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        value.resize(int(size));
+        const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(size));
+        if (got >= 0) {
+            value.resize(int(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Gives the new file exactly the old one's extended attributes: a default
+// ACL of the directory that the new file inherited goes, the old file's ACL
+// and user attributes come over.
+bool copyAttributes(int from, int to)
+{
+    const auto oldNames = attributeNames(from);
+    const auto newNames = attributeNames(to);
+    if (!oldNames || !newNames)
+        return false;
+    for (const QByteArray& name : *newNames) {
+        if (!oldNames->contains(name) && ::fremovexattr(to, name.constData()) != 0)
+            return false;
+    }
+    for (const QByteArray& name : *oldNames) {
+        const auto value = attributeValue(from, name);
+        if (!value ||
+            ::fsetxattr(to, name.constData(), value->constData(), size_t(value->size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The new file becomes the old one to everyone who uses it: owner, group,
+// extended attributes and mode, in that order, since a change of owner
+// clears the set-id bits and setting an ACL sets the group bits. Where any
+// of them cannot be given, the file is not replaced.
+bool takeOverIdentity(int fd, int oldFd, const struct stat& old)
 {
     struct stat now = {};
     if (::fstat(fd, &now) != 0)
@@ -126,37 +479,92 @@ bool takeOverIdentity(int fd, const struct stat& old)
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
-    // After fchown, since a change of owner clears the set-id bits.
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (!copyAttributes(oldFd, fd) || ::fchmod(fd, old.st_mode & 07777) != 0)
+        return false;
+    return ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == (old.st_mode & 07777) &&
+           now.st_uid == old.st_uid && now.st_gid == old.st_gid;
 }
 
-// The new content goes to a temporary file beside the old one, which is
-// renamed over it only once every byte is written, so the file is always
-// either the old or the new content whole. QSaveFile writes through a
-// symlink. old is the file being replaced, or null for a new file.
-Replacement replaceAtomically(const QString& path, const QByteArray& bytes,
-                              QIODevice::OpenMode extraMode, const struct stat* old)
+enum class Outcome { Done, Failed, Changed, NotPossible };
+
+Outcome writeNewContent(NewFile& file, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | extraMode))
-        return Replacement::NotPossible;
-    if (old && !takeOverIdentity(file.handle(), *old)) {
-        file.cancelWriting();
-        return Replacement::NotPossible;
+    qint64 written = 0;
+    if (!writeAll(file.fd(), bytes.constData(), bytes.size(), true, written) ||
+        ::fdatasync(file.fd()) != 0)
+        return Outcome::Failed;
+    return Outcome::Done;
+}
+
+// Whether a new file renamed over the old one can be the same file to
+// everyone who uses it: one name, and an owner the new file can be given.
+// Anyone but root can only give a new file their own owner.
+bool canBeReplaced(const struct stat& info)
+{
+    const uid_t user = ::geteuid();
+    return info.st_nlink == 1 && (user == 0 || info.st_uid == user);
+}
+
+// The new content goes to a new file beside the old one, which takes the old
+// one's place only once every byte is on disk, so the file is always either
+// the old or the new content whole. The names are exchanged rather than the
+// old one overwritten, so that what was replaced can be checked to be the
+// file that was read, and put back where it is not.
+Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
+                          const QByteArray& bytes)
+{
+    NewFile file(at.dir.get(), at.name, 0600);
+    if (!file.isOpen() || !takeOverIdentity(file.fd(), oldFd, old))
+        return Outcome::NotPossible;
+    const Outcome written = writeNewContent(file, bytes);
+    if (written != Outcome::Done)
+        return written;
+    const QByteArray& temporary = file.name();
+    if (temporary.isEmpty())
+        return Outcome::NotPossible;
+
+    const int dir = at.dir.get();
+    struct stat replaced = {};
+    if (::renameat2(dir, temporary.constData(), dir, at.name.constData(), RENAME_EXCHANGE) == 0) {
+        if (::fstatat(dir, temporary.constData(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !isSameFile(replaced, old)) {
+            // Another writer put something else there since the read.
+            ::renameat2(dir, temporary.constData(), dir, at.name.constData(), RENAME_EXCHANGE);
+            return Outcome::Changed;
+        }
+        // The temporary name now holds the old file, which goes.
+    } else if (errno == EINVAL || errno == ENOSYS) {
+        // No exchange on this file system: the check and the rename are two
+        // steps.
+        if (::fstatat(dir, at.name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !isSameFile(replaced, old))
+            return Outcome::Changed;
+        if (::renameat(dir, temporary.constData(), dir, at.name.constData()) != 0)
+            return Outcome::Failed;
+        file.release();
+    } else {
+        // A single-file bind mount (EBUSY), a sticky directory (EPERM) or a
+        // link across file systems (EXDEV) refuses the rename.
+        return errno == EBUSY || errno == EPERM || errno == EXDEV || errno == EACCES
+                   ? Outcome::NotPossible
+                   : Outcome::Failed;
     }
-    // commit() alone reports success after a short write (file size limit)
-    // or a failed flush (full disk) and would put the cut file in place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return Replacement::Failed;
-    }
-    if (file.commit())
-        return Replacement::Done;
-    // A single-file bind mount (EBUSY), a sticky directory (EPERM) or a
-    // link across file systems (EXDEV) refuses the rename; QSaveFile has
-    // removed its temporary file by then.
-    return file.error() == QFileDevice::RenameError ? Replacement::NotPossible
-                                                    : Replacement::Failed;
+    return syncDirectory(dir) ? Outcome::Done : Outcome::Failed;
+}
+
+// A missing file is created whole or not at all, and only where nothing has
+// appeared at its name in the meantime.
+Outcome createFile(const Location& at, const QByteArray& bytes)
+{
+    NewFile file(at.dir.get(), at.name, 0666);
+    if (!file.isOpen())
+        return Outcome::Failed;
+    const Outcome written = writeNewContent(file, bytes);
+    if (written != Outcome::Done)
+        return written;
+    if (!file.linkAs(at.name))
+        return errno == EEXIST ? Outcome::Changed : Outcome::Failed;
+    return syncDirectory(at.dir.get()) ? Outcome::Done : Outcome::Failed;
 }
 
 // Puts the old bytes back over the part of the file that a failed in-place
@@ -171,43 +579,112 @@ void restoreContent(int fd, const QByteArray& old, qint64 reached)
     ::fdatasync(fd);
 }
 
-// Overwrites the file where it lies, so that it keeps its owner, group,
-// links and mount. Not atomic: a failed write puts the old bytes back, but a
-// process killed during the write leaves the file cut.
-bool rewriteInPlace(const QString& path, const FileState& current, const QByteArray& bytes)
+// Overwrites the file that was read, where it lies, so that it keeps its
+// owner, group, links, attributes and mount. Not atomic: a failed write puts
+// the old bytes back, and the lock keeps navconfig's loads from seeing it
+// half-way, but a process killed during the write leaves the file cut.
+bool rewriteInPlace(int fd, const QByteArray& old, const QByteArray& bytes)
 {
-    const FileDescriptor fd(openNonBlocking(QFile::encodeName(path), O_WRONLY));
-    struct stat info = {};
-    // A file other than the one whose bytes were read could not be put back.
-    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        !isSameFile(info, current.info))
-        return false;
-
-    const QByteArray& old = current.content;
     qint64 written = 0;
-    bool done = writeAll(fd.get(), bytes.constData(), bytes.size(), true, written);
+    bool done = writeAll(fd, bytes.constData(), bytes.size(), true, written);
     bool shortened = false;
     if (done && bytes.size() < old.size()) {
-        done = ::ftruncate(fd.get(), off_t(bytes.size())) == 0;
+        done = ::ftruncate(fd, off_t(bytes.size())) == 0;
         shortened = done;
     }
     if (done)
-        done = ::fdatasync(fd.get()) == 0;
+        done = ::fdatasync(fd) == 0;
     if (!done)
-        restoreContent(fd.get(), old, shortened ? old.size() : written);
+        restoreContent(fd, old, shortened ? old.size() : written);
     return done;
 }
 
-// A device keeps what it is: a host that discards saves points the file at
-// /dev/null.
-bool writeToDevice(const QString& path, const QByteArray& bytes)
+// A character device keeps what it is: a host that discards saves points the
+// file at /dev/null. A block device would take JSON over whatever it holds.
+bool writeToDevice(const Location& at, const struct stat& seen, const QByteArray& bytes)
 {
-    const FileDescriptor fd(openNonBlocking(QFile::encodeName(path), O_WRONLY));
+    if (!S_ISCHR(seen.st_mode))
+        return false;
+    const FileDescriptor fd(openAt(at.dir.get(), at.name.constData(), O_WRONLY));
     struct stat info = {};
-    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !isDevice(info))
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode) ||
+        info.st_rdev != seen.st_rdev)
         return false;
     qint64 written = 0;
     return writeAll(fd.get(), bytes.constData(), bytes.size(), false, written);
+}
+
+class OpenSave final : public FileSave
+{
+public:
+    OpenSave(Location& at, FileState& state) : m_at(at), m_state(state) { }
+
+    const FileState& current() const override { return m_state; }
+
+    bool keepCopy(const QByteArray& bytes, const char* suffix) override
+    {
+        const int home = m_at.home.get();
+        const QByteArray name = m_at.homeName + suffix;
+        const struct stat& old = m_state.info;
+        NewFile file(home, name, 0600);
+        if (!file.isOpen() || writeNewContent(file, bytes) != Outcome::Done)
+            return false;
+        // Where the copy cannot take the file's group (a user who is no
+        // member of it, a directory that hands its own group down), the
+        // group loses the access that it would gain.
+        static_cast<void>(::fchown(file.fd(), old.st_uid, old.st_gid));
+        struct stat now = {};
+        mode_t mode = old.st_mode & 0777;
+        if (::fstat(file.fd(), &now) != 0)
+            return false;
+        if (now.st_gid != old.st_gid)
+            mode &= ~mode_t(070);
+        if (::fchmod(file.fd(), mode) != 0)
+            return false;
+        const QByteArray& temporary = file.name();
+        // A rename replaces whatever lies at the name, a symlink included,
+        // and never writes through it.
+        if (temporary.isEmpty() ||
+            ::renameat(home, temporary.constData(), home, name.constData()) != 0)
+            return false;
+        file.release();
+        return syncDirectory(home);
+    }
+
+private:
+    Location& m_at;
+    FileState& m_state;
+};
+
+Outcome saveOnce(const QString& path, const Compose& compose)
+{
+    Location at;
+    FileState state;
+    state.kind = locate(path, at, state.error);
+    state.info = at.info;
+    FileDescriptor fd;
+    if (state.kind == FileState::Regular && openAndRead(at, true, state, fd) == Opened::Changed)
+        return Outcome::Changed;
+    if (state.kind != FileState::Missing && state.kind != FileState::Regular &&
+        !(state.kind == FileState::Device && S_ISCHR(state.info.st_mode)))
+        return Outcome::Failed;
+
+    OpenSave save(at, state);
+    const std::optional<QByteArray> bytes = compose(save);
+    if (!bytes)
+        return Outcome::Failed;
+    switch (state.kind) {
+    case FileState::Missing: return createFile(at, *bytes);
+    case FileState::Device:
+        return writeToDevice(at, state.info, *bytes) ? Outcome::Done : Outcome::Failed;
+    default: break;
+    }
+    if (canBeReplaced(state.info)) {
+        const Outcome replaced = replaceAtomically(at, fd.get(), state.info, *bytes);
+        if (replaced != Outcome::NotPossible)
+            return replaced;
+    }
+    return rewriteInPlace(fd.get(), state.content, *bytes) ? Outcome::Done : Outcome::Failed;
 }
 
 } // namespace
@@ -215,83 +692,36 @@ bool writeToDevice(const QString& path, const QByteArray& bytes)
 FileState readFileState(const QString& path)
 {
     FileState state;
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &state.info) != 0) {
-        state.kind = errno == ENOENT  ? FileState::Missing
-                     : errno == ELOOP ? FileState::SymlinkLoop
-                                      : FileState::Inaccessible;
-        return state;
-    }
-    // What is not a regular file is never opened: opening a device can have
-    // effects of its own, and a FIFO would wait for a writer.
-    if (isDevice(state.info)) {
-        state.kind = FileState::Device;
-        return state;
-    }
-    if (!S_ISREG(state.info.st_mode)) {
-        state.kind = FileState::Unsupported;
-        return state;
-    }
-    if (state.info.st_size > kMaxFileSize) {
-        state.kind = FileState::TooLarge;
-        return state;
-    }
-    const FileDescriptor fd(openNonBlocking(native, O_RDONLY));
-    if (!fd.isOpen() || ::fstat(fd.get(), &state.info) != 0) {
-        state.kind = FileState::Inaccessible;
-        return state;
-    }
-    if (!S_ISREG(state.info.st_mode)) {
-        state.kind = FileState::Unsupported;
-        return state;
-    }
-    state.kind = readContent(fd.get(), state.info.st_size, state.content);
-    return state;
-}
-
-bool parentDirectoryExists(const QString& path)
-{
-    return QFileInfo(path).absoluteDir().exists();
-}
-
-bool isWritable(const QString& path)
-{
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-}
-
-bool writeFileContent(const QString& path, const FileState& current, const QByteArray& bytes,
-                      FileMode mode)
-{
-    const QIODevice::OpenMode extraMode =
-        mode == FileMode::Text ? QIODevice::OpenMode(QIODevice::Text) : QIODevice::OpenMode();
-    switch (current.kind) {
-    case FileState::Missing:
-        return replaceAtomically(path, bytes, extraMode, nullptr) == Replacement::Done;
-    case FileState::Regular:
-        if (canBeReplaced(current.info)) {
-            const Replacement replaced = replaceAtomically(path, bytes, extraMode, &current.info);
-            if (replaced != Replacement::NotPossible)
-                return replaced == Replacement::Done;
+    for (int attempt = 0;; ++attempt) {
+        state = FileState();
+        Location at;
+        state.kind = locate(path, at, state.error);
+        state.info = at.info;
+        if (state.kind == FileState::NoDirectory)
+            state.kind = FileState::Missing;
+        if (state.kind != FileState::Regular)
+            return state;
+        FileDescriptor fd;
+        // A save that replaced the file while this load waited for it: the
+        // load reads the new file.
+        if (openAndRead(at, false, state, fd) == Opened::Done)
+            return state;
+        if (attempt == kSaveAttempts) {
+            state.kind = FileState::Inaccessible;
+            state.error = EAGAIN;
+            return state;
         }
-        return rewriteInPlace(path, current, bytes);
-    case FileState::Device: return writeToDevice(path, bytes);
-    case FileState::Unsupported:
-    case FileState::SymlinkLoop:
-    case FileState::TooLarge:
-    case FileState::Inaccessible: return false;
+    }
+}
+
+bool saveFile(const QString& path, const Compose& compose)
+{
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        const Outcome outcome = saveOnce(path, compose);
+        if (outcome != Outcome::Changed)
+            return outcome == Outcome::Done;
     }
     return false;
-}
-
-bool writeNewFile(const QString& path, const QByteArray& bytes, mode_t permissions)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), permissions) != 0 ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace navconfig

@@ -3,64 +3,85 @@
 #define NAVCONFIG_CONFIGFILE_P_H
 
 // How the bytes of a configuration file are read from and written to the
-// file system: never blocking on what is not a regular file, never reading or
-// writing more than kMaxFileSize, and keeping the file the same file for
-// everyone who uses it. Not installed.
+// file system. Whoever else can write the directory that holds a file may
+// try to steer a save elsewhere, and another process may swap the file
+// between two calls: every step works on descriptors, follows a symlink only
+// where its owner is trusted, writes only the file that it read, and never
+// blocks on what is not a regular file. Not installed.
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
 namespace navconfig {
 
 // The largest file the library reads or writes. Hundreds of times any real
-// configuration, and far enough below Qt's 2 GiB limits that no QByteArray
-// or QString built from such a file can reach them.
+// configuration, far enough below Qt's 2 GiB limits that no QByteArray or
+// QString built from such a file can reach them, and low enough that loading
+// the worst file of this size stays within about 2 GB of memory.
 constexpr qint64 kMaxFileSize = qint64(512) * 1024 * 1024;
 
-// What lies at a file's path, symlinks followed.
+// What lies at a file's path, trusted symlinks followed.
 struct FileState
 {
     enum Kind {
-        Missing, // nothing, or a symlink that leads nowhere
+        Missing, // nothing, or a trusted symlink that leads nowhere
+        NoDirectory, // the directory that would hold it does not exist
         Regular, // content holds the file's bytes
         Device, // a character or block device; not read
         Unsupported, // a FIFO, a socket or a directory
         SymlinkLoop,
+        // A symlink owned by neither this process's user nor the owner of
+        // the directory that holds it: whoever planted it may point it
+        // anywhere, so it is never followed.
+        UntrustedLink,
         TooLarge, // a regular file larger than kMaxFileSize; not read
-        Inaccessible, // anything else that refuses to be looked at or read
+        Inaccessible, // could not be opened, locked or read; error says why
     };
 
     Kind kind = Missing;
+    int error = 0; // the errno of an Inaccessible file
     struct stat info = {};
     QByteArray content;
 };
 
-// Looks at the file and reads a regular one whole, without blocking.
+// Reads a regular file whole under a shared lock, so that no navconfig save
+// that writes in place is seen half-way. Nothing waits for long: a lock not
+// had within a few seconds makes the file Inaccessible.
 FileState readFileState(const QString& path);
 
-// Whether the directory that would hold a missing file exists.
-bool parentDirectoryExists(const QString& path);
+// One save of one file, open while the new text is made: the file read under
+// an exclusive lock, which is held until the save ends.
+class FileSave
+{
+public:
+    virtual const FileState& current() const = 0;
+    // Keeps bytes as a new file whose name is the path's own with the suffix
+    // appended, in the directory that holds the path's name, replacing
+    // whatever lies at that name without writing through it. The copy is
+    // readable by no one who could not read the file.
+    virtual bool keepCopy(const QByteArray& bytes, const char* suffix) = 0;
 
-// Whether this process may write the file, by its effective ids.
-bool isWritable(const QString& path);
+protected:
+    ~FileSave() = default;
+};
 
-// Text mode gives the text the platform's line breaks; on Linux both modes
-// write the bytes as they are.
-enum class FileMode { Text, Binary };
+// The new text for the file, or nothing to refuse the save.
+using Compose = std::function<std::optional<QByteArray>(FileSave& save)>;
 
-// Gives the file at path the content bytes; current is what readFileState
-// found there. A regular file of one link that can keep its owner and group
-// is replaced atomically; other regular files, those whose rename is
-// refused, and devices are written in place. A missing file is created. The
-// rest is refused.
-bool writeFileContent(const QString& path, const FileState& current, const QByteArray& bytes,
-                      FileMode mode);
-
-// Replaces or creates the file at path with bytes, atomically, with the
-// permission bits given.
-bool writeNewFile(const QString& path, const QByteArray& bytes, mode_t permissions);
+// Gives the file at path the text that compose makes of what the file holds.
+// compose is called only for a missing file, a regular file or a character
+// device; everything else is refused. A regular file that can stay the same
+// file to everyone who uses it is replaced atomically; other regular files,
+// and those whose rename is refused, are written in place; a character
+// device is written to; a missing file is created. Where another writer
+// replaces the file before this save's own replace, the save starts again,
+// a bounded number of times.
+bool saveFile(const QString& path, const Compose& compose);
 
 } // namespace navconfig
 
