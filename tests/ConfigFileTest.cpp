@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+// How the bytes reach the disk, tested on the private unit itself: what an
+// in-place and an atomic save leave, which bits survive, what a failed sync
+// leaves, and what a save does when the file changes under it.
+#include "ConfigFile_p.h"
+#include "Fixtures.h"
+#include "Interpose.h"
+#include "TextMeasure_p.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct stat lstatOf(const QString& path)
+{
+    struct stat info = {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+bool saveText(const QString& path, const QByteArray& bytes)
+{
+    return navconfig::saveFile(path, [&](navconfig::FileSave&) { return bytes; });
+}
+
+// Puts another file at path the way another writer's atomic save does.
+void replaceWithNewFile(const QString& path, const QByteArray& bytes)
+{
+    writeFile(path + ".theirs", bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".theirs").constData(),
+                       QFile::encodeName(path).constData()),
+              0);
+}
+
+class ConfigFileTest : public ::testing::Test
+{
+protected:
+    ~ConfigFileTest() override { interpose::reset(); }
+
+    QString file() const { return dir.path(kButtonFile); }
+    QString otherName() const { return dir.root() + "/second-name.json"; }
+
+    // A second name makes every save write in place.
+    void addSecondName() const
+    {
+        ASSERT_EQ(::link(QFile::encodeName(file()).constData(),
+                         QFile::encodeName(otherName()).constData()),
+                  0);
+    }
+
+    ConfigDir dir;
+};
+
+} // namespace
+
+TEST_F(ConfigFileTest, EverySaveLeavesExactlyTheNewBytes)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray old;
+        QByteArray text;
+    } cases[] = {
+        {"shorter than the old file", "{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4}\n", "{}\n"},
+        {"longer than the old file", "{}\n", "{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4}\n"},
+        {"as long as the old file", "{\"a\": 1}\n", "{\"b\": 2}\n"},
+        {"over an empty file", "", "{\"a\": 1}\n"},
+        {"an empty text", "{\"a\": 1}\n", ""},
+        {"over a large file", QByteArray(300000, ' ') + "{}", "{\"small\": true}\n"},
+    };
+    for (const bool inPlace : {false, true}) {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(std::string(row.label) + (inPlace ? ", in place" : ", replaced"));
+            ConfigDir here;
+            const QString path = here.path(kButtonFile);
+            writeFile(path, row.old);
+            const QString other = here.root() + "/second-name.json";
+            if (inPlace) {
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(other).constData()),
+                          0);
+            }
+            const ino_t before = lstatOf(path).st_ino;
+
+            ASSERT_TRUE(saveText(path, row.text));
+            EXPECT_EQ(readFile(path), row.text);
+            EXPECT_EQ(lstatOf(path).st_ino == before, inPlace) << "replaced or not";
+            if (inPlace) {
+                EXPECT_EQ(readFile(other), row.text) << "the second name sees the new bytes";
+            }
+            EXPECT_EQ(here.entries(), QStringList{kButtonFile}) << "nothing left beside it";
+        }
+    }
+}
+
+// A replaced file takes the old one's mode whole: a change of owner clears
+// the set-id bits, so they are set again last.
+TEST_F(ConfigFileTest, SetIdAndStickyBitsSurviveAReplace)
+{
+    for (const mode_t mode : {04755, 02755, 06750, 01644, 0640, 0600}) {
+        SCOPED_TRACE("mode 0" + QString::number(mode, 8).toStdString());
+        writeFile(file(), "{}\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), mode), 0);
+        const ino_t before = lstatOf(file()).st_ino;
+        ASSERT_TRUE(saveText(file(), "{\"new\": 1}\n"));
+        EXPECT_NE(lstatOf(file()).st_ino, before) << "the file was not replaced";
+        EXPECT_EQ(lstatOf(file()).st_mode & 07777, mode);
+    }
+}
+
+// The new bytes count as written only once they are on disk: a sync that
+// fails leaves the old file, whichever way the save writes.
+TEST_F(ConfigFileTest, AFailedSyncLeavesTheOldFile)
+{
+    const QByteArray old = "{\"old\": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]}\n";
+    for (const bool inPlace : {false, true}) {
+        for (const QByteArray& text : {QByteArray("{}\n"), QByteArray(5000, ' ') + "{}"}) {
+            SCOPED_TRACE(std::string(inPlace ? "in place" : "replaced") + ", " +
+                         std::to_string(text.size()) + " bytes");
+            ConfigDir here;
+            const QString path = here.path(kButtonFile);
+            writeFile(path, old);
+            if (inPlace) {
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(here.root() + "/second-name.json").constData()),
+                          0);
+            }
+            interpose::failDataSyncs(1);
+            EXPECT_FALSE(saveText(path, text));
+            interpose::reset();
+            EXPECT_EQ(readFile(path), old);
+            EXPECT_EQ(here.entries(), QStringList{kButtonFile});
+        }
+    }
+}
+
+// Two writers that replace the same file: the one that finds its file gone,
+// when it has the lock or when it puts the new file in place, reads again
+// and builds its text anew, rather than write a file that no name leads to.
+TEST_F(ConfigFileTest, AFileReplacedByAnotherWriterIsReadAgain)
+{
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "replaced while the lock was awaited, in place"
+                             : "replaced before the rename");
+        ConfigDir here;
+        const QString path = here.path(kButtonFile);
+        writeFile(path, "{\"first\": 1}\n");
+        if (inPlace) {
+            // Two more names, so that the file read still has two once it
+            // is replaced.
+            for (const char* name : {"/second-name.json", "/third-name.json"})
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(here.root() + name).constData()),
+                          0);
+            interpose::afterNextLock([&]() { replaceWithNewFile(path, "{\"theirs\": 1}\n"); });
+        } else {
+            interpose::beforeNextRename([&]() { replaceWithNewFile(path, "{\"theirs\": 1}\n"); });
+        }
+        QList<QByteArray> seen;
+        const bool saved = navconfig::saveFile(path, [&](navconfig::FileSave& save) {
+            seen.append(save.current().content);
+            return QByteArray("{\"ours\": 1}\n");
+        });
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(seen.last(), "{\"theirs\": 1}\n");
+        EXPECT_EQ(readFile(path), "{\"ours\": 1}\n");
+        if (inPlace) {
+            EXPECT_EQ(readFile(here.root() + "/second-name.json"), "{\"first\": 1}\n")
+                << "the file that no longer has the name was written";
+        }
+        EXPECT_EQ(here.entries(), QStringList{kButtonFile});
+    }
+}
+
+// The file that a save writes is the file that it read. Another user who
+// can write the directory swaps the file for a link to a file of root's
+// between the read and the write: the save reads again, finds a link that it
+// does not follow, and writes nothing anywhere.
+TEST_F(ConfigFileTest, AFileSwappedForAnotherUsersLinkIsNeverWritten)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and a user \"nobody\" to own the planted link";
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.path() + "/secret.json";
+    const QByteArray secretBytes = "{\"root only\": 1}\n";
+
+    const auto plantLink = [&]() {
+        const QByteArray link = QFile::encodeName(file());
+        ASSERT_EQ(::unlink(link.constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), link.constData()), 0);
+        ASSERT_EQ(::lchown(link.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    };
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "swapped after the lock, in place" : "swapped before the rename");
+        writeFile(secret, secretBytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        ::unlink(QFile::encodeName(otherName()).constData());
+        ::unlink(QFile::encodeName(file()).constData());
+        writeFile(file(), "{\"old\": 1}\n");
+        if (inPlace) {
+            addSecondName();
+            interpose::afterNextLock(plantLink);
+        } else {
+            interpose::beforeNextRename(plantLink);
+        }
+        EXPECT_FALSE(saveText(file(), "{\"new\": 1}\n"));
+        interpose::reset();
+        EXPECT_EQ(readFile(secret), secretBytes);
+        EXPECT_EQ(lstatOf(secret).st_mode & 07777, 0600u);
+        EXPECT_EQ(lstatOf(secret).st_uid, 0u);
+        EXPECT_TRUE(S_ISLNK(lstatOf(file()).st_mode)) << "the link was replaced";
+        if (inPlace) {
+            EXPECT_EQ(readFile(otherName()), "{\"old\": 1}\n") << "the file that was read changed";
+        }
+        EXPECT_EQ(dir.entries(), QStringList{kButtonFile});
+    }
+}
+
+// The navigation save refuses a text past the size limit before building it,
+// however far below the writer's own limits the text would be.
+TEST_F(ConfigFileTest, ANavigationTextJustPastTheLimitIsRefused)
+{
+    dir.write(kButtonFile, R"({"b": {}, "separator": ""})");
+    const QByteArray oldNav = R"({"configure": {"c": 1}, "items": [{"name": "kept"}]})";
+    dir.write(kNavFile, oldNav);
+    // Two entries with the same id per level double the text at every level.
+    NavMap nav;
+    qint64 size = 0;
+    for (int level = 0; size <= navconfig::kMaxFileSize; ++level) {
+        const ST_NODE node = makeNode(QStringLiteral("level %1").arg(level));
+        nav[level - 1] = {qMakePair(level, node), qMakePair(level, node)};
+        size = navconfig::navigationFileSizeBound(QJsonObject(), navconfig::measureTree(nav));
+    }
+    ASSERT_LT(size, 2 * navconfig::kMaxFileSize + 4096);
+    CJsonOpt opt;
+    EXPECT_FALSE(opt.saveNavJson(nav));
+    EXPECT_EQ(dir.read(kNavFile), oldNav);
+}

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "Interpose.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+std::function<void()> g_beforeRename;
+std::function<void()> g_afterLock;
+int g_failingSyncs = 0;
+
+template<typename Function> Function realFunction(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+void fire(std::function<void()>& hook)
+{
+    if (hook)
+        std::exchange(hook, nullptr)();
+}
+
+} // namespace
+
+namespace interpose {
+
+void beforeNextRename(std::function<void()> action)
+{
+    g_beforeRename = std::move(action);
+}
+
+void afterNextLock(std::function<void()> action)
+{
+    g_afterLock = std::move(action);
+}
+
+void failDataSyncs(int count)
+{
+    g_failingSyncs = count;
+}
+
+void reset()
+{
+    g_beforeRename = nullptr;
+    g_afterLock = nullptr;
+    g_failingSyncs = 0;
+}
+
+} // namespace interpose
+
+extern "C" {
+
+int renameat2(int oldDir, const char* oldName, int newDir, const char* newName,
+              unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename real = realFunction<Rename>("renameat2");
+    fire(g_beforeRename);
+    return real(oldDir, oldName, newDir, newName, flags);
+}
+
+int flock(int fd, int operation) noexcept
+{
+    using Flock = int (*)(int, int);
+    static const Flock real = realFunction<Flock>("flock");
+    const int result = real(fd, operation);
+    if (result == 0 && !(operation & LOCK_UN))
+        fire(g_afterLock);
+    return result;
+}
+
+int fdatasync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = realFunction<Sync>("fdatasync");
+    if (g_failingSyncs > 0) {
+        --g_failingSyncs;
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+} // extern "C"
