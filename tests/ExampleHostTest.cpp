@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Outcome
@@ -186,6 +189,48 @@ TEST_F(ExampleHost, BadArgumentsChangeNoFile)
         EXPECT_TRUE(bad.err.startsWith("navconf: ")) << bad.err.toStdString();
         EXPECT_EQ(readFile(file(kButtonFile)), buttons);
         EXPECT_EQ(readFile(file(kNavFile)), nav);
+    }
+}
+
+// A file that is there but cannot be read loads nothing, like a missing
+// one; check names the system's reason, and a planted link that the library
+// does not follow.
+TEST_F(ExampleHost, CheckNamesWhyAFileCannotBeRead)
+{
+    ::chmod(QFile::encodeName(file(kNavFile)).constData(), 0);
+    QFile::remove(file(kButtonFile));
+    ASSERT_TRUE(QFile::link("/etc/hostname", file(kButtonFile)));
+    bool planted = false;
+    if (::geteuid() == 0)
+        planted = ::lchown(QFile::encodeName(file(kButtonFile)).constData(), 65534, 65534) == 0;
+    // The installation's directories let "nobody" in to run the program.
+    ::chmod(QFile::encodeName(QFileInfo(host.top()).path()).constData(), 0755);
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    const QString top = host.top();
+    const int code = runUnprivileged([&]() {
+        ::close(output[0]);
+        QProcess process;
+        process.start(top + "/app/bin/navconf", {"check"});
+        process.waitForFinished(30000);
+        const QByteArray printed = process.readAllStandardOutput();
+        if (::write(output[1], printed.constData(), size_t(printed.size())) != printed.size())
+            return 98;
+        return process.exitCode();
+    });
+    ::close(output[1]);
+    QFile pipeEnd;
+    ASSERT_TRUE(pipeEnd.open(output[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString checked = QString::fromUtf8(pipeEnd.readAll());
+    EXPECT_EQ(code, 1) << checked.toStdString();
+    EXPECT_TRUE(checked.contains("NavigationWidget.json: cannot be read: Permission denied"))
+        << checked.toStdString();
+    if (planted) {
+        // Root does not follow a link that another user planted.
+        const Outcome asRoot = run({"check"});
+        EXPECT_TRUE(asRoot.out.contains(
+            "ButtonGroupWidget.json: not read: a symlink owned by another user"))
+            << asRoot.out.toStdString();
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace examples {
 
@@ -57,12 +59,30 @@ FileStatus statusOf(const QDir& dir, const QString& name)
         status.reason = QStringLiteral("missing (%1)").arg(path);
         return status;
     }
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        status.reason =
-            QStringLiteral("cannot be read: it is not a readable regular file (%1)").arg(path);
+    // The library follows a symlink only where it belongs to the user or to
+    // the directory's owner: anyone else could point it anywhere.
+    const QFileInfo info(path);
+    struct stat link = {};
+    struct stat directory = {};
+    if (::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::stat(QFile::encodeName(dir.absolutePath()).constData(), &directory) == 0 &&
+        link.st_uid != ::geteuid() && link.st_uid != directory.st_uid) {
+        status.reason = QStringLiteral("not read: a symlink owned by another user (%1)").arg(path);
+        return status;
+    }
+    if (!info.isFile()) {
+        status.reason = QStringLiteral("cannot be read: it is not a regular file (%1)").arg(path);
+        return status;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        status.reason = QStringLiteral("cannot be read: %1 (%2)").arg(file.errorString(), path);
         return status;
     }
     const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        status.reason = QStringLiteral("cannot be read: %1 (%2)").arg(file.errorString(), path);
+        return status;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
