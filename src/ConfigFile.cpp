@@ -21,10 +21,27 @@ namespace {
 // Symlinks followed from one name before it counts as a loop, as the kernel
 // counts them.
 constexpr int kMaxSymlinkHops = 40;
-// How long a load or a save waits for another navconfig process's save.
-constexpr int kLockWaitMilliseconds = 10000;
-// Saves that start again because another writer replaced the file first.
-constexpr int kSaveAttempts = 16;
+// How long a load or a save waits for saves of other navconfig processes,
+// the lock and the attempts that start again together.
+constexpr qint64 kWaitMilliseconds = 10000;
+
+// The moment a load or a save stops waiting.
+class Deadline
+{
+public:
+    Deadline() : m_end(now() + kWaitMilliseconds * 1000000) { }
+    bool hasPassed() const { return now() >= m_end; }
+
+private:
+    static qint64 now()
+    {
+        timespec time = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &time);
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    }
+
+    qint64 m_end;
+};
 
 class FileDescriptor
 {
@@ -191,17 +208,17 @@ FileState::Kind kindOf(const struct stat& info)
 // Takes a shared or exclusive lock on an open file, waiting a bounded time
 // for a navconfig save or load in another process to end. A file system that
 // has no locks is used without them.
-bool lockFile(int fd, int operation)
+bool lockFile(int fd, int operation, const Deadline& deadline)
 {
-    timespec pause = {0, 1000000};
-    for (int waited = 0;; ++waited) {
+    const timespec pause = {0, 200000};
+    while (true) {
         if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
             return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
-        if (waited >= kLockWaitMilliseconds) {
+        if (deadline.hasPassed()) {
             errno = ETIMEDOUT;
             return false;
         }
@@ -255,7 +272,8 @@ enum class Opened { Done, Changed };
 // Opens, locks and reads the regular file at the location, and looks at any
 // other kind of object without opening it. A save opens for writing as well,
 // so that a file this process may not write is refused before anything else.
-Opened openAndRead(const Location& at, bool forSave, FileState& state, FileDescriptor& fd)
+Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, FileState& state,
+                   FileDescriptor& fd)
 {
     state.kind = kindOf(state.info);
     if (state.kind != FileState::Regular)
@@ -273,7 +291,7 @@ Opened openAndRead(const Location& at, bool forSave, FileState& state, FileDescr
         state.kind = FileState::Inaccessible;
         return Opened::Done;
     }
-    if (!lockFile(fd.get(), forSave ? LOCK_EX : LOCK_SH)) {
+    if (!lockFile(fd.get(), forSave ? LOCK_EX : LOCK_SH, deadline)) {
         state.error = errno;
         state.kind = FileState::Inaccessible;
         return Opened::Done;
@@ -656,14 +674,15 @@ private:
     FileState& m_state;
 };
 
-Outcome saveOnce(const QString& path, const Compose& compose)
+Outcome saveOnce(const QString& path, const Compose& compose, const Deadline& deadline)
 {
     Location at;
     FileState state;
     state.kind = locate(path, at, state.error);
     state.info = at.info;
     FileDescriptor fd;
-    if (state.kind == FileState::Regular && openAndRead(at, true, state, fd) == Opened::Changed)
+    if (state.kind == FileState::Regular &&
+        openAndRead(at, true, deadline, state, fd) == Opened::Changed)
         return Outcome::Changed;
     if (state.kind != FileState::Missing && state.kind != FileState::Regular &&
         !(state.kind == FileState::Device && S_ISCHR(state.info.st_mode)))
@@ -691,9 +710,9 @@ Outcome saveOnce(const QString& path, const Compose& compose)
 
 FileState readFileState(const QString& path)
 {
-    FileState state;
-    for (int attempt = 0;; ++attempt) {
-        state = FileState();
+    const Deadline deadline;
+    while (true) {
+        FileState state;
         Location at;
         state.kind = locate(path, at, state.error);
         state.info = at.info;
@@ -702,13 +721,13 @@ FileState readFileState(const QString& path)
         if (state.kind != FileState::Regular)
             return state;
         FileDescriptor fd;
-        // A save that replaced the file while this load waited for it: the
-        // load reads the new file.
-        if (openAndRead(at, false, state, fd) == Opened::Done)
+        // A save replaced the file while this load waited for it: the load
+        // reads the new file. Each time, another save has ended.
+        if (openAndRead(at, false, deadline, state, fd) == Opened::Done)
             return state;
-        if (attempt == kSaveAttempts) {
+        if (deadline.hasPassed()) {
             state.kind = FileState::Inaccessible;
-            state.error = EAGAIN;
+            state.error = ETIMEDOUT;
             return state;
         }
     }
@@ -716,12 +735,14 @@ FileState readFileState(const QString& path)
 
 bool saveFile(const QString& path, const Compose& compose)
 {
-    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-        const Outcome outcome = saveOnce(path, compose);
+    const Deadline deadline;
+    while (true) {
+        const Outcome outcome = saveOnce(path, compose, deadline);
         if (outcome != Outcome::Changed)
             return outcome == Outcome::Done;
+        if (deadline.hasPassed())
+            return false;
     }
-    return false;
 }
 
 } // namespace navconfig

@@ -80,7 +80,7 @@ using Compose = std::function<std::optional<QByteArray>(FileSave& save)>;
 // and those whose rename is refused, are written in place; a character
 // device is written to; a missing file is created. Where another writer
 // replaces the file before this save's own replace, the save starts again,
-// a bounded number of times.
+// for at most 10 s in all.
 bool saveFile(const QString& path, const Compose& compose);
 
 } // namespace navconfig
