@@ -17,7 +17,6 @@
 #include <QJsonValue>
 #include <QLatin1Char>
 #include <QObject>
-#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -200,15 +199,21 @@ void CJsonOpt::onFirst()
     if (!m_buttonMap.isEmpty())
         return;
 
-    QStringList topLevelEntries;
+    // One "1" per top-level entry, joined with commas. Built as one string:
+    // a list of a string per entry would cost six times as much memory as
+    // the entries themselves for a tree of millions. Without entries it is
+    // null, as the join of an empty list is.
     const int topLevelCount = m_navMap.value(-1, NavList()).size();
+    QString data;
+    if (topLevelCount > 0)
+        data.reserve(2 * topLevelCount);
     for (int i = 0; i < topLevelCount; ++i)
-        topLevelEntries.append(QLatin1String("1"));
+        data.append(i == 0 ? QLatin1String("1") : QLatin1String(",1"));
 
     ST_NODE button;
     button.name = QObject::tr("自定义项目");
     button.opt = 2;
-    button.data = topLevelEntries.join(QLatin1Char(','));
+    button.data = data;
     m_buttonMap.insert(QLatin1String("m_button1"), button);
 }
 

@@ -550,7 +550,10 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
             ::renameat2(dir, temporary.constData(), dir, at.name.constData(), RENAME_EXCHANGE);
             return Outcome::Changed;
         }
-        // The temporary name now holds the old file, which goes.
+        // The temporary name now holds the old file, which goes before the
+        // directory is synced, so that a kill leaves no second file.
+        ::unlinkat(dir, temporary.constData(), 0);
+        file.release();
     } else if (errno == EINVAL || errno == ENOSYS) {
         // No exchange on this file system: the check and the rename are two
         // steps.

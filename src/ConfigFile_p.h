@@ -19,11 +19,12 @@
 
 namespace navconfig {
 
-// The largest file the library reads or writes. Hundreds of times any real
-// configuration, far enough below Qt's 2 GiB limits that no QByteArray or
-// QString built from such a file can reach them, and low enough that loading
-// the worst file of this size stays within about 2 GB of memory.
-constexpr qint64 kMaxFileSize = qint64(512) * 1024 * 1024;
+// The largest file the library reads or writes. Thousands of times any real
+// configuration, and low enough that the worst file of this size, one
+// navigation entry in every two bytes ("1,"), costs at most about 58 bytes of
+// memory per byte to load: under 2 GB. The saves' texts are held to it as
+// well, so that whatever is written loads again.
+constexpr qint64 kMaxFileSize = qint64(32) * 1024 * 1024;
 
 // What lies at a file's path, trusted symlinks followed.
 struct FileState

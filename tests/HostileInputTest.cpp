@@ -153,12 +153,12 @@ TEST_F(ConfigTest, GeneratedHostileInputsNeitherCrashNorLoseAnything)
                  R"({"configure": [], "items": [1, "s", null, [], {"items": 5}, {"items": [true, {"items": {"a": 1}}, {"items": ["x", 2]}]}, {"name": [], "used": {}, "opt": "2", "icon": 3, "web": null, "data": false, "webData": [1], "webType": {}, "url": 0.5}]})");
          }},
         {"byte order mark", [] { return QByteArray("\xef\xbb\xbf{\"b\": {}}"); }},
-        {"a 50 MB file",
+        {"an 8 MB file",
          [] {
              QByteArray bytes = "{\"items\": [";
              const QByteArray entry = "{\"name\": \"条目 entry with a long enough name\", \"url\": "
                                       "\"https://intranet.example.com/x\", \"items\": []},";
-             while (bytes.size() < 50 * 1024 * 1024)
+             while (bytes.size() < 8 * 1024 * 1024)
                  bytes += entry;
              bytes.chop(1);
              bytes += "], \"m_button1\": {\"name\": \"b\"}}";
