@@ -69,17 +69,19 @@ bool isBlank(const QByteArray& content)
 
 // A save replaces the button group file whole, so whatever it holds that the
 // object never loaded would be gone: a content that does not parse, or one
-// that parses where the object's load failed (its separator path is null
-// then, as it is after any load that set none). Such a content is kept
+// that parses where the object's load failed and the save writes the
+// object's own buttons (its separator path is null then, as it is after any
+// load that set none; a host that saves another map chose what replaces the
+// file). Such a content is kept
 // beside the file first, and the save is refused where it cannot be. Blank
 // content holds nothing to keep.
 bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath,
-                         const navconfig::ButtonMap& loaded)
+                         const navconfig::ButtonMap& loaded, bool savingLoaded)
 {
     const FileState& current = save.current();
     if (current.kind != FileState::Regular || isBlank(current.content))
         return true;
-    const bool loadedNothing = separatorPath.isNull();
+    const bool loadedNothing = savingLoaded && separatorPath.isNull();
     if (!loadedNothing &&
         navconfig::checkParsesFast(current.content) == navconfig::FastRead::Loaded)
         return true;
@@ -248,12 +250,12 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
         navconfig::buttonFileText(buttons, m_separatorPath, navconfig::kMaxFileSize);
     if (!text)
         return false;
-    return navconfig::saveFile(m_btnJsonPath,
-                               [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
-                                   if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap))
-                                       return std::nullopt;
-                                   return text;
-                               });
+    return navconfig::saveFile(
+        m_btnJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+            if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap, &buttons == &m_buttonMap))
+                return std::nullopt;
+            return text;
+        });
 }
 
 void CJsonOpt::readNavJson(const QString& path)
@@ -333,9 +335,9 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
             if (current.kind != FileState::Regular && current.kind != FileState::Missing)
                 return std::nullopt;
             QJsonObject configure;
-            // A map that holds no entry, as after a load that failed, would
-            // take every entry of the file away.
-            bool keepEntries = m_navMap.isEmpty();
+            // The object's own map holding no entry, as after a load that
+            // failed, would take every entry of the file away.
+            bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty();
             if (navconfig::readConfigureFast(current.content, configure) !=
                     navconfig::FastRead::Loaded ||
                 keepEntries) {

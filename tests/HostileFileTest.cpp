@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -244,4 +245,47 @@ TEST_F(ConfigTest, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
     EXPECT_EQ(code, 0) << "bits of the saves that reported success";
     EXPECT_EQ(dir.read(kButtonFile), typo);
     EXPECT_EQ(dir.read(kNavFile), kValidNav);
+}
+
+// A load that fails for a passing reason (no free file descriptor) loads
+// nothing, and the object cannot tell. Its next save of its own maps keeps
+// what each file held beside it before replacing it; a save of other maps
+// writes what the host chose.
+TEST_F(ConfigTest, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
+{
+    const QByteArray buttons =
+        R"({"m_button1": {"name": "a"}, "m_button2": {"name": "b"}, "separator": ""})";
+    const QByteArray nav = R"({"configure": {"c": 1}, "items": [{"name": "kept"}]})";
+    for (const bool ownMaps : {true, false}) {
+        SCOPED_TRACE(ownMaps ? "the object's own maps" : "other maps");
+        ConfigDir here;
+        here.write(kButtonFile, buttons);
+        here.write(kNavFile, nav);
+        const int code = runInChildWithin(20, [&]() {
+            rlimit limit = {};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            const rlimit unlimited = limit;
+            const int lowest = ::dup(0);
+            ::close(lowest);
+            limit.rlim_cur = rlim_t(lowest);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            CJsonOpt opt;
+            ::setrlimit(RLIMIT_NOFILE, &unlimited);
+            if (!opt.getNavMap().isEmpty() || opt.getButtonMap().size() != 1)
+                return 2;
+            const ButtonMap otherButtons{{"x", makeNode("x")}};
+            const NavMap otherNav;
+            const bool saved = ownMaps ? opt.saveJson(opt.getButtonMap(), opt.getNavMap())
+                                       : opt.saveJson(otherButtons, otherNav);
+            return saved ? 0 : 1;
+        });
+        ASSERT_EQ(code, 0) << describeExit(code);
+        EXPECT_FALSE(here.read(kButtonFile).contains("m_button2")) << "the save was written";
+        if (ownMaps) {
+            EXPECT_EQ(here.read(kButtonFile + ".broken"), buttons);
+            EXPECT_EQ(here.read(kNavFile + ".broken"), nav);
+        } else {
+            EXPECT_EQ(here.entries(), (QStringList{kButtonFile, kNavFile}));
+        }
+    }
 }
