@@ -29,19 +29,6 @@ int trials()
     return ok && fromEnvironment > 0 ? fromEnvironment : 300;
 }
 
-ButtonMap manyButtons(int count, const QString& tag)
-{
-    ButtonMap buttons;
-    for (int i = 0; i < count; ++i) {
-        ST_NODE button =
-            makeNode(QStringLiteral("按钮 %1 %2 with a name of some length").arg(i).arg(tag));
-        button.icon = QStringLiteral(":/icons/button%1.png").arg(i % 50);
-        button.webData = QStringLiteral("https://intranet.example.com/buttons/%1").arg(i);
-        buttons.insert(QStringLiteral("m_button%1").arg(i, 5, 10, QLatin1Char('0')), button);
-    }
-    return buttons;
-}
-
 // count entries in groups of ten: a top-level entry and nine below it.
 NavMap manyEntries(int count, const QString& tag)
 {

@@ -10,19 +10,6 @@
 
 namespace {
 
-ButtonMap largeButtons(const QString& tag)
-{
-    ButtonMap buttons;
-    for (int i = 0; i < 20000; ++i) {
-        ST_NODE button =
-            makeNode(QStringLiteral("按钮 %1 %2 with a name of some length").arg(i).arg(tag));
-        button.icon = QStringLiteral(":/icons/button%1.png").arg(i % 50);
-        button.webData = QStringLiteral("https://intranet.example.com/buttons/%1").arg(i);
-        buttons.insert(QStringLiteral("m_button%1").arg(i, 5, 10, QLatin1Char('0')), button);
-    }
-    return buttons;
-}
-
 NavMap largeNav(const QString& tag)
 {
     NavMap nav;
@@ -70,7 +57,7 @@ TEST_F(ConfigTest, KillingASaveAtAnyMomentLeavesAWholeFile)
         dir.write(kNavFile, "{\"configure\": {\"keep\": true}}");
         dir.write(kButtonFile, "{}");
         CJsonOpt opt;
-        const ButtonMap buttonsA = largeButtons("A"), buttonsB = largeButtons("B");
+        const ButtonMap buttonsA = manyButtons(20000, "A"), buttonsB = manyButtons(20000, "B");
         const NavMap navA = largeNav("A"), navB = largeNav("B");
         auto save = [&](bool first) {
             return buttons ? opt.saveButtonJson(first ? buttonsA : buttonsB)

@@ -108,6 +108,19 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }
 
+ButtonMap manyButtons(int count, const QString& tag)
+{
+    ButtonMap buttons;
+    for (int i = 0; i < count; ++i) {
+        ST_NODE button =
+            makeNode(QStringLiteral("按钮 %1 %2 with a name of some length").arg(i).arg(tag));
+        button.icon = QStringLiteral(":/icons/button%1.png").arg(i % 50);
+        button.webData = QStringLiteral("https://intranet.example.com/buttons/%1").arg(i);
+        buttons.insert(QStringLiteral("m_button%1").arg(i, 5, 10, QLatin1Char('0')), button);
+    }
+    return buttons;
+}
+
 ST_NODE makeNode(const QString& name)
 {
     ST_NODE node;

@@ -67,6 +67,8 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
 ST_NODE makeNode(const QString& name);
+// count buttons of some length, keyed m_button00000 on, their names tagged.
+ButtonMap manyButtons(int count, const QString& tag);
 
 // Runs body in a forked child and returns its exit code, or 128 plus the
 // signal that ended it. The child never returns into the test.
