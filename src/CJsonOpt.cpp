@@ -254,7 +254,7 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
         m_btnJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
             if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap, &buttons == &m_buttonMap))
                 return std::nullopt;
-            return text;
+            return *text;
         });
 }
 
