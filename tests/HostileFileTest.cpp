@@ -253,6 +253,11 @@ TEST_F(ConfigTest, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
 // writes what the host chose.
 TEST_F(ConfigTest, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
 {
+#ifdef NAVCONFIG_LEAK_CHECKED
+    // The sanitizers' runtime needs descriptors of its own while the loads
+    // run without any, and then reports and fails on its own account.
+    GTEST_SKIP() << "not under the sanitizers: their runtime needs free file descriptors";
+#endif
     const QByteArray buttons =
         R"({"m_button1": {"name": "a"}, "m_button2": {"name": "b"}, "separator": ""})";
     const QByteArray nav = R"({"configure": {"c": 1}, "items": [{"name": "kept"}]})";
