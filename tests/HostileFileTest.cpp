@@ -254,8 +254,9 @@ TEST_F(ConfigTest, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
 TEST_F(ConfigTest, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
 {
 #ifdef NAVCONFIG_LEAK_CHECKED
-    // The sanitizers' runtime needs descriptors of its own while the loads
-    // run without any, and then reports and fails on its own account.
+    // The sanitizers' check of a vptr in simdjson needs a descriptor of its
+    // own while the loads run without any; it reports an invalid vptr and
+    // ends the child before the save.
     GTEST_SKIP() << "not under the sanitizers: their runtime needs free file descriptors";
 #endif
     const QByteArray buttons =
