@@ -505,13 +505,10 @@ bool takeOverIdentity(int fd, int oldFd, const struct stat& old)
 
 enum class Outcome { Done, Failed, Changed, NotPossible };
 
-Outcome writeNewContent(NewFile& file, const QByteArray& bytes)
+bool writeNewContent(NewFile& file, const QByteArray& bytes)
 {
     qint64 written = 0;
-    if (!writeAll(file.fd(), bytes.constData(), bytes.size(), true, written) ||
-        ::fdatasync(file.fd()) != 0)
-        return Outcome::Failed;
-    return Outcome::Done;
+    return writeAll(file.fd(), bytes.constData(), bytes.size(), true, written);
 }
 
 // Whether a new file renamed over the old one can be the same file to
@@ -532,11 +529,17 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
                           const QByteArray& bytes)
 {
     NewFile file(at.dir.get(), at.name, 0600);
-    if (!file.isOpen() || !takeOverIdentity(file.fd(), oldFd, old))
+    if (!file.isOpen())
         return Outcome::NotPossible;
-    const Outcome written = writeNewContent(file, bytes);
-    if (written != Outcome::Done)
-        return written;
+    if (!writeNewContent(file, bytes))
+        return Outcome::Failed;
+    // After the write, since a write by anyone but root clears the set-id
+    // bits; the file has no name yet, so no one sees it in between.
+    if (!takeOverIdentity(file.fd(), oldFd, old))
+        return Outcome::NotPossible;
+    // The owner and mode count as much as the bytes: all of it to disk.
+    if (::fsync(file.fd()) != 0)
+        return Outcome::Failed;
     const QByteArray& temporary = file.name();
     if (temporary.isEmpty())
         return Outcome::NotPossible;
@@ -578,11 +581,8 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
 Outcome createFile(const Location& at, const QByteArray& bytes)
 {
     NewFile file(at.dir.get(), at.name, 0666);
-    if (!file.isOpen())
+    if (!file.isOpen() || !writeNewContent(file, bytes) || ::fsync(file.fd()) != 0)
         return Outcome::Failed;
-    const Outcome written = writeNewContent(file, bytes);
-    if (written != Outcome::Done)
-        return written;
     if (!file.linkAs(at.name))
         return errno == EEXIST ? Outcome::Changed : Outcome::Failed;
     return syncDirectory(at.dir.get()) ? Outcome::Done : Outcome::Failed;
@@ -648,7 +648,7 @@ public:
         const QByteArray name = m_at.homeName + suffix;
         const struct stat& old = m_state.info;
         NewFile file(home, name, 0600);
-        if (!file.isOpen() || writeNewContent(file, bytes) != Outcome::Done)
+        if (!file.isOpen() || !writeNewContent(file, bytes))
             return false;
         // Where the copy cannot take the file's group (a user who is no
         // member of it, a directory that hands its own group down), the
@@ -660,7 +660,7 @@ public:
             return false;
         if (now.st_gid != old.st_gid)
             mode &= ~mode_t(070);
-        if (::fchmod(file.fd(), mode) != 0)
+        if (::fchmod(file.fd(), mode) != 0 || ::fsync(file.fd()) != 0)
             return false;
         const QByteArray& temporary = file.name();
         // A rename replaces whatever lies at the name, a symlink included,

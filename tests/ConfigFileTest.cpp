@@ -127,7 +127,7 @@ TEST_F(ConfigFileTest, AFailedSyncLeavesTheOldFile)
                                  QFile::encodeName(here.root() + "/second-name.json").constData()),
                           0);
             }
-            interpose::failDataSyncs(1);
+            interpose::failSyncs(1);
             EXPECT_FALSE(saveText(path, text));
             interpose::reset();
             EXPECT_EQ(readFile(path), old);

@@ -39,7 +39,7 @@ void afterNextLock(std::function<void()> action)
     g_afterLock = std::move(action);
 }
 
-void failDataSyncs(int count)
+void failSyncs(int count)
 {
     g_failingSyncs = count;
 }
@@ -74,16 +74,32 @@ int flock(int fd, int operation) noexcept
     return result;
 }
 
-int fdatasync(int fd)
+namespace {
+
+using Sync = int (*)(int);
+
+int sync(Sync real, int fd)
 {
-    using Sync = int (*)(int);
-    static const Sync real = realFunction<Sync>("fdatasync");
     if (g_failingSyncs > 0) {
         --g_failingSyncs;
         errno = EIO;
         return -1;
     }
     return real(fd);
+}
+
+} // namespace
+
+int fdatasync(int fd)
+{
+    static const Sync real = realFunction<Sync>("fdatasync");
+    return sync(real, fd);
+}
+
+int fsync(int fd)
+{
+    static const Sync real = realFunction<Sync>("fsync");
+    return sync(real, fd);
 }
 
 } // extern "C"

@@ -18,8 +18,8 @@ void beforeNextRename(std::function<void()> action);
 // Runs action just after the next flock of this process that takes a lock.
 void afterNextLock(std::function<void()> action);
 
-// The next count calls of fdatasync fail with EIO.
-void failDataSyncs(int count);
+// The next count calls of fsync or fdatasync fail with EIO.
+void failSyncs(int count);
 
 void reset();
 
