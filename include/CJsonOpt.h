@@ -122,7 +122,8 @@ public:
     /// \return true when the whole file was written. false, with the file as
     /// it was, where it cannot be written (a missing directory, a read-only
     /// file, a FIFO or a directory in its place, a full disk), where the text
-    /// would pass 32 MiB, or where the current file does not parse and its
+    /// would pass 64 MiB or cost too much memory to load again, or where the
+    /// current file does not parse and its
     /// bytes cannot first be kept beside it as
     /// "ButtonGroupWidget.json.broken".
     bool saveButtonJson(const QMap<QString, ST_NODE>&);
@@ -133,7 +134,7 @@ public:
     /// it was, where the current file is missing or does not parse (logged),
     /// where it cannot be written, where the map's entries lead back to an
     /// entry on their own path or nest deeper than 511 levels, or where the
-    /// text would pass 32 MiB.
+    /// text would pass 64 MiB or cost too much memory to load again.
     bool saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>&);
     /// Writes both files: saveButtonJson(), then saveNavJson().
     ///

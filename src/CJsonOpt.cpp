@@ -248,7 +248,8 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 {
     const std::optional<QByteArray> text =
         navconfig::buttonFileText(buttons, m_separatorPath, navconfig::kMaxFileSize);
-    if (!text)
+    // A file that the next load would refuse is not written.
+    if (!text || !navconfig::fitsLoadBudget(*text))
         return false;
     return navconfig::saveFile(
         m_btnJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
@@ -354,7 +355,11 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
             }
             if (keepEntries && !save.keepCopy(current.content, ".broken"))
                 return std::nullopt;
-            return navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
+            std::optional<QByteArray> text =
+                navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
+            if (text && !navconfig::fitsLoadBudget(*text))
+                return std::nullopt;
+            return text;
         });
     if (failedParse)
         NAVCONFIG_LOG_PARSE_ERROR(*failedParse);

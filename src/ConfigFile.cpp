@@ -302,6 +302,10 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
     if (state.kind != FileState::Regular)
         return Opened::Changed;
     state.kind = readContent(fd.get(), state.info.st_size, state.content, state.error);
+    if (state.kind == FileState::Regular && !fitsLoadBudget(state.content)) {
+        state.kind = FileState::TooLarge;
+        state.content.clear();
+    }
     return Opened::Done;
 }
 
@@ -710,6 +714,18 @@ Outcome saveOnce(const QString& path, const Compose& compose, const Deadline& de
 }
 
 } // namespace
+
+bool fitsLoadBudget(const QByteArray& content)
+{
+    const qint64 size = content.size();
+    if (size > kLoadMemoryBudget / kLoadMemoryPerByte)
+        return false;
+    // Counted as two sums, which the compiler turns into vector code: the
+    // estimate costs far less than the parse it saves.
+    qint64 values = std::count(content.cbegin(), content.cend(), ',');
+    values += std::count(content.cbegin(), content.cend(), '[');
+    return kLoadMemoryPerByte * size + kLoadMemoryPerValue * values <= kLoadMemoryBudget;
+}
 
 FileState readFileState(const QString& path)
 {

@@ -19,12 +19,23 @@
 
 namespace navconfig {
 
-// The largest file the library reads or writes. Thousands of times any real
-// configuration, and low enough that the worst file of this size, one
-// navigation entry in every two bytes ("1,"), costs at most about 58 bytes of
-// memory per byte to load: under 2 GB. The saves' texts are held to it as
-// well, so that whatever is written loads again.
-constexpr qint64 kMaxFileSize = qint64(32) * 1024 * 1024;
+// The largest file the library reads or writes: thousands of times any real
+// configuration.
+constexpr qint64 kMaxFileSize = qint64(64) * 1024 * 1024;
+
+// What a load may cost at most, in bytes of memory. Its cost grows with the
+// file's bytes (up to 29 a byte for the parse, measured) and with its values
+// (up to 160 for each entry or button that a value becomes: every element
+// of an array and every member of an object may become one, and each of
+// them but the first of its array or object stands after a comma).
+constexpr qint64 kLoadMemoryBudget = qint64(2) * 1024 * 1024 * 1024;
+constexpr qint64 kLoadMemoryPerByte = 29;
+constexpr qint64 kLoadMemoryPerValue = 160;
+
+// Whether loading content stays within kLoadMemoryBudget, by an estimate
+// that is never below the cost: every "," and "[" counts as a value, those
+// inside strings too. A file that does not is neither loaded nor written.
+bool fitsLoadBudget(const QByteArray& content);
 
 // What lies at a file's path, trusted symlinks followed.
 struct FileState
@@ -40,7 +51,9 @@ struct FileState
         // the directory that holds it: whoever planted it may point it
         // anywhere, so it is never followed.
         UntrustedLink,
-        TooLarge, // a regular file larger than kMaxFileSize; not read
+        // A regular file larger than kMaxFileSize (not read), or one whose
+        // load would pass kLoadMemoryBudget.
+        TooLarge,
         Inaccessible, // could not be opened, locked or read; error says why
     };
 

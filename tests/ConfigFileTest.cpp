@@ -239,3 +239,51 @@ TEST_F(ConfigFileTest, ANavigationTextJustPastTheLimitIsRefused)
     EXPECT_FALSE(opt.saveNavJson(nav));
     EXPECT_EQ(dir.read(kNavFile), oldNav);
 }
+
+// The estimate of what a load costs counts bytes and the commas and
+// brackets that may each become an entry or a button, and says no exactly
+// where the estimate passes the budget.
+TEST_F(ConfigFileTest, TheLoadBudgetCountsBytesAndValues)
+{
+    using navconfig::kLoadMemoryBudget;
+    using navconfig::kLoadMemoryPerByte;
+    using navconfig::kLoadMemoryPerValue;
+    // n values written as "1," cost (2 * perByte + perValue) each.
+    const qint64 perEntry = 2 * kLoadMemoryPerByte + kLoadMemoryPerValue;
+    const int fitting = int(kLoadMemoryBudget / perEntry);
+    QByteArray entries;
+    entries.reserve(2 * fitting + 2);
+    for (int i = 0; i < fitting; ++i)
+        entries += "1,";
+    EXPECT_TRUE(navconfig::fitsLoadBudget(entries));
+    entries += "1,";
+    EXPECT_FALSE(navconfig::fitsLoadBudget(entries));
+    // White space costs only its bytes.
+    EXPECT_TRUE(
+        navconfig::fitsLoadBudget(QByteArray(int(kLoadMemoryBudget / kLoadMemoryPerByte), ' ')));
+    EXPECT_FALSE(navconfig::fitsLoadBudget(
+        QByteArray(int(kLoadMemoryBudget / kLoadMemoryPerByte) + 1, ' ')));
+}
+
+// A navigation file whose load would pass the budget loads nothing, as a
+// missing file, and a save leaves it as it is.
+TEST_F(ConfigFileTest, AFileThatWouldPassTheMemoryBudgetIsNeitherLoadedNorReplaced)
+{
+    const qint64 perEntry = 2 + navconfig::kLoadMemoryPerValue / navconfig::kLoadMemoryPerByte;
+    QByteArray nav = "{\"configure\": {}, \"items\": [";
+    const qint64 entries =
+        navconfig::kLoadMemoryBudget / navconfig::kLoadMemoryPerByte / perEntry + 1000;
+    nav.reserve(int(2 * entries + 64));
+    for (qint64 i = 0; i < entries; ++i)
+        nav += "1,";
+    nav += "1]}";
+    dir.write(kNavFile, nav);
+    dir.write(kButtonFile, R"({"b": {}, "separator": ""})");
+    ASSERT_LT(nav.size(), navconfig::kMaxFileSize) << "refused by the size limit alone";
+    CJsonOpt opt;
+    EXPECT_TRUE(opt.getNavMap().isEmpty());
+    EXPECT_EQ(testhost::records().size(), 1u) << "reported as a missing file is";
+    opt.getNavMap()[-1].append(qMakePair(0, makeNode("new")));
+    EXPECT_FALSE(opt.saveNavJson(opt.getNavMap()));
+    EXPECT_EQ(dir.read(kNavFile), nav);
+}
