@@ -123,9 +123,8 @@ public:
     /// it was, where it cannot be written (a missing directory, a read-only
     /// file, a FIFO or a directory in its place, a full disk), where the text
     /// would pass 64 MiB or cost too much memory to load again, or where the
-    /// current file does not parse and its
-    /// bytes cannot first be kept beside it as
-    /// "ButtonGroupWidget.json.broken".
+    /// current file does not parse and its bytes cannot first be kept beside
+    /// it as "ButtonGroupWidget.json.broken".
     bool saveButtonJson(const QMap<QString, ST_NODE>&);
     /// Rewrites the navigation file's entries from the map, walking it from
     /// -1, and keeps the file's "configure" object.
