@@ -105,11 +105,13 @@ std::pair<QByteArray, QByteArray> splitPath(const QByteArray& path)
             name.isEmpty() ? QByteArray(".") : name};
 }
 
-QByteArray readLinkAt(int dir, const char* name)
+// The target of the link that fd is open on (O_PATH, not followed), so that
+// the link whose owner was checked is the link that is read.
+QByteArray readLink(int fd)
 {
     QByteArray target(256, Qt::Uninitialized);
     while (true) {
-        const ssize_t length = ::readlinkat(dir, name, target.data(), size_t(target.size()));
+        const ssize_t length = ::readlinkat(fd, "", target.data(), size_t(target.size()));
         if (length < 0)
             return QByteArray();
         if (length < target.size()) {
@@ -120,15 +122,28 @@ QByteArray readLinkAt(int dir, const char* name)
     }
 }
 
+// A link is followed only where the user the host runs as, or root, made it:
+// a link of anyone else's may lead anywhere its owner likes, and even the
+// owner of the directory may be someone the host must not write for.
+bool isTrustedLink(const struct stat& link)
+{
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
 // A name in an open directory: where a path leads once its trusted symlinks
 // are followed. home is the directory that holds the path's own name.
 struct Location
 {
     FileDescriptor home;
     QByteArray homeName;
-    FileDescriptor dir;
+    // The directory that holds name, where a link led out of home.
+    FileDescriptor linkedDir;
     QByteArray name;
+    // A link led into a directory that does not exist.
+    bool unreachable = false;
     struct stat info = {}; // of what lies there, when something does
+
+    int dir() const { return linkedDir.isOpen() ? linkedDir.get() : home.get(); }
 };
 
 int openDirectory(int base, const QByteArray& path)
@@ -140,11 +155,96 @@ int openDirectory(int base, const QByteArray& path)
     return fd;
 }
 
-// Follows the path's last name through symlinks, hop by hop, the way the
-// kernel's protected-symlinks rule would: a link is followed only where it
-// belongs to this process's user or to the owner of the directory that holds
-// it. Sets kind to Missing, NoDirectory, Regular (for any object that is
-// there), SymlinkLoop, UntrustedLink or Inaccessible.
+// Follows the symlinks on a path, each one checked, all of them counted.
+class LinkWalk
+{
+public:
+    // The directory that path names, from base (or from the root for an
+    // absolute path), opened one name at a time so that a link anywhere on
+    // the way is checked before it is followed.
+    FileState::Kind openDirectories(int base, const QByteArray& path, FileDescriptor& result)
+    {
+        FileDescriptor current(::openat(path.startsWith('/') ? AT_FDCWD : base,
+                                        path.startsWith('/') ? "/" : ".",
+                                        O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!current.isOpen())
+            return failed();
+        for (const QByteArray& name : path.split('/')) {
+            if (name.isEmpty() || name == ".")
+                continue;
+            FileDescriptor next(::openat(current.get(), name.constData(),
+                                         O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+            if (!next.isOpen()) {
+                if (errno != ENOTDIR)
+                    return failed();
+                // A link, or no directory at all.
+                const FileState::Kind followed = followLink(current.get(), name, next);
+                if (followed != FileState::Regular)
+                    return followed;
+            }
+            current = std::move(next);
+        }
+        result = std::move(current);
+        return FileState::Regular;
+    }
+
+    // Opens the link at name, checks it and opens the directory it leads to;
+    // name gives the last name of its target.
+    FileState::Kind followLinkToName(int dir, QByteArray& name, FileDescriptor& targetDir)
+    {
+        QByteArray target;
+        const FileState::Kind opened = openLink(dir, name, target);
+        if (opened != FileState::Regular)
+            return opened;
+        auto [targetPath, targetName] = splitPath(target);
+        name = targetName;
+        return openDirectories(dir, targetPath, targetDir);
+    }
+
+    int error() const { return m_error; }
+
+private:
+    FileState::Kind failed()
+    {
+        m_error = errno;
+        if (errno == ELOOP)
+            return FileState::SymlinkLoop;
+        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Inaccessible;
+    }
+
+    FileState::Kind openLink(int dir, const QByteArray& name, QByteArray& target)
+    {
+        const FileDescriptor link(::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info = {};
+        if (!link.isOpen() || ::fstat(link.get(), &info) != 0)
+            return failed();
+        if (!S_ISLNK(info.st_mode)) {
+            errno = ENOTDIR;
+            return failed();
+        }
+        if (!isTrustedLink(info))
+            return FileState::UntrustedLink;
+        if (++m_hops > kMaxSymlinkHops)
+            return FileState::SymlinkLoop;
+        target = readLink(link.get());
+        return target.isEmpty() ? failed() : FileState::Regular;
+    }
+
+    FileState::Kind followLink(int dir, const QByteArray& name, FileDescriptor& result)
+    {
+        QByteArray target;
+        const FileState::Kind opened = openLink(dir, name, target);
+        return opened == FileState::Regular ? openDirectories(dir, target, result) : opened;
+    }
+
+    int m_hops = 0;
+    int m_error = 0;
+};
+
+// Follows the path's last name through symlinks, hop by hop, each one only
+// where a trusted user made it. Sets kind to Missing, NoDirectory, Regular
+// (for any object that is there), SymlinkLoop, UntrustedLink or
+// Inaccessible.
 FileState::Kind locate(const QString& path, Location& at, int& error)
 {
     auto [dirPath, name] = splitPath(QFile::encodeName(path));
@@ -152,47 +252,31 @@ FileState::Kind locate(const QString& path, Location& at, int& error)
     at.home = FileDescriptor(openDirectory(AT_FDCWD, dirPath));
     if (!at.home.isOpen()) {
         error = errno;
-        return errno == ENOENT || errno == ENOTDIR ? FileState::NoDirectory
+        return error == ENOENT || error == ENOTDIR ? FileState::NoDirectory
                                                    : FileState::Inaccessible;
     }
-    at.dir = FileDescriptor(::fcntl(at.home.get(), F_DUPFD_CLOEXEC, 0));
-    for (int hops = 0;; ++hops) {
+    LinkWalk walk;
+    while (true) {
         at.name = name;
-        if (::fstatat(at.dir.get(), name.constData(), &at.info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(at.dir(), name.constData(), &at.info, AT_SYMLINK_NOFOLLOW) != 0) {
             error = errno;
-            return errno == ENOENT ? FileState::Missing : FileState::Inaccessible;
+            return error == ENOENT ? FileState::Missing : FileState::Inaccessible;
         }
         if (!S_ISLNK(at.info.st_mode))
             return FileState::Regular;
-        if (hops == kMaxSymlinkHops)
-            return FileState::SymlinkLoop;
-        struct stat dirInfo = {};
-        if (::fstat(at.dir.get(), &dirInfo) != 0) {
-            error = errno;
-            return FileState::Inaccessible;
+        FileDescriptor next;
+        const FileState::Kind followed = walk.followLinkToName(at.dir(), name, next);
+        if (followed == FileState::Missing) {
+            // A link that leads into no directory: a missing file that no
+            // save can create.
+            at.unreachable = true;
+            return FileState::Missing;
         }
-        if (at.info.st_uid != ::geteuid() && at.info.st_uid != dirInfo.st_uid)
-            return FileState::UntrustedLink;
-        const QByteArray target = readLinkAt(at.dir.get(), name.constData());
-        if (target.isEmpty()) {
-            error = errno;
-            return FileState::Inaccessible;
+        if (followed != FileState::Regular) {
+            error = walk.error();
+            return followed;
         }
-        auto [targetDir, targetName] = splitPath(target);
-        FileDescriptor next(
-            openDirectory(target.startsWith('/') ? AT_FDCWD : at.dir.get(), targetDir));
-        if (!next.isOpen()) {
-            error = errno;
-            if (errno == ELOOP)
-                return FileState::SymlinkLoop;
-            // A link that leads nowhere: a missing file that no save can
-            // create.
-            at.dir.reset();
-            return errno == ENOENT || errno == ENOTDIR ? FileState::Missing
-                                                       : FileState::Inaccessible;
-        }
-        at.dir = std::move(next);
-        name = targetName;
+        at.linkedDir = std::move(next);
     }
 }
 
@@ -210,8 +294,12 @@ FileState::Kind kindOf(const struct stat& info)
 // has no locks is used without them.
 bool lockFile(int fd, int operation, const Deadline& deadline)
 {
-    const timespec pause = {0, 200000};
-    while (true) {
+    // Short pauses, as a save holds the lock for milliseconds and a process
+    // that saves again and again takes it back at once; after the first
+    // second longer ones, so that a lock held for long costs little to wait
+    // for.
+    timespec pause = {0, 100000};
+    for (int tries = 0;; ++tries) {
         if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
         if (errno == EINTR)
@@ -223,6 +311,8 @@ bool lockFile(int fd, int operation, const Deadline& deadline)
             return false;
         }
         ::nanosleep(&pause, nullptr);
+        if (tries == 5000)
+            pause.tv_nsec = 1000000;
     }
 }
 
@@ -259,12 +349,11 @@ FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content, in
 
 // Whether the name still leads to the open file: another process may have
 // replaced it while this one waited for the lock.
-bool nameLeadsTo(const Location& at, int fd)
+bool nameLeadsTo(const Location& at, const struct stat& opened)
 {
     struct stat byName = {};
-    struct stat byDescriptor = {};
-    return ::fstatat(at.dir.get(), at.name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(fd, &byDescriptor) == 0 && isSameFile(byName, byDescriptor);
+    return ::fstatat(at.dir(), at.name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           isSameFile(byName, opened);
 }
 
 enum class Opened { Done, Changed };
@@ -282,7 +371,7 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
         state.kind = FileState::TooLarge;
         return Opened::Done;
     }
-    fd = FileDescriptor(openAt(at.dir.get(), at.name.constData(), forSave ? O_RDWR : O_RDONLY));
+    fd = FileDescriptor(openAt(at.dir(), at.name.constData(), forSave ? O_RDWR : O_RDONLY));
     if (!fd.isOpen()) {
         state.error = errno;
         // Swapped for a symlink or another object since it was looked at.
@@ -296,7 +385,7 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
         state.kind = FileState::Inaccessible;
         return Opened::Done;
     }
-    if (!nameLeadsTo(at, fd.get()) || ::fstat(fd.get(), &state.info) != 0)
+    if (::fstat(fd.get(), &state.info) != 0 || !nameLeadsTo(at, state.info))
         return Opened::Changed;
     state.kind = kindOf(state.info);
     if (state.kind != FileState::Regular)
@@ -327,12 +416,16 @@ bool writeAll(int fd, const char* bytes, qint64 size, bool positioned, qint64& w
     return true;
 }
 
+// Makes a rename in the directory survive a power cut. The directory may be
+// open only for lookups; it is opened again to be synced.
 bool syncDirectory(int dir)
 {
-    if (::fsync(dir) == 0)
-        return true;
-    // A directory open only for searching, or a file system without it.
-    return errno == EBADF || errno == EINVAL || errno == EROFS;
+    const FileDescriptor readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.isOpen())
+        // A directory that its user may search but not read cannot be synced.
+        return errno == EACCES;
+    // A file system without it.
+    return ::fsync(readable.get()) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 // A new file in a directory, not yet visible under any name where the system
@@ -532,7 +625,7 @@ bool canBeReplaced(const struct stat& info)
 Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
                           const QByteArray& bytes)
 {
-    NewFile file(at.dir.get(), at.name, 0600);
+    NewFile file(at.dir(), at.name, 0600);
     if (!file.isOpen())
         return Outcome::NotPossible;
     if (!writeNewContent(file, bytes))
@@ -548,13 +641,23 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
     if (temporary.isEmpty())
         return Outcome::NotPossible;
 
-    const int dir = at.dir.get();
+    const int dir = at.dir();
     struct stat replaced = {};
     if (::renameat2(dir, temporary.constData(), dir, at.name.constData(), RENAME_EXCHANGE) == 0) {
+        struct stat placed = {};
+        struct stat written = {};
         if (::fstatat(dir, temporary.constData(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !isSameFile(replaced, old)) {
-            // Another writer put something else there since the read.
-            ::renameat2(dir, temporary.constData(), dir, at.name.constData(), RENAME_EXCHANGE);
+            !isSameFile(replaced, old) ||
+            ::fstatat(dir, at.name.constData(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstat(file.fd(), &written) != 0 || !isSameFile(placed, written)) {
+            // Another writer put something else at either name since the
+            // read: the names go back as they were.
+            if (::renameat2(dir, temporary.constData(), dir, at.name.constData(),
+                            RENAME_EXCHANGE) != 0) {
+                // What lies at the temporary name now is not this save's.
+                file.release();
+                return Outcome::Failed;
+            }
             return Outcome::Changed;
         }
         // The temporary name now holds the old file, which goes before the
@@ -584,12 +687,14 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
 // appeared at its name in the meantime.
 Outcome createFile(const Location& at, const QByteArray& bytes)
 {
-    NewFile file(at.dir.get(), at.name, 0666);
+    if (at.unreachable)
+        return Outcome::Failed;
+    NewFile file(at.dir(), at.name, 0666);
     if (!file.isOpen() || !writeNewContent(file, bytes) || ::fsync(file.fd()) != 0)
         return Outcome::Failed;
     if (!file.linkAs(at.name))
         return errno == EEXIST ? Outcome::Changed : Outcome::Failed;
-    return syncDirectory(at.dir.get()) ? Outcome::Done : Outcome::Failed;
+    return syncDirectory(at.dir()) ? Outcome::Done : Outcome::Failed;
 }
 
 // Puts the old bytes back over the part of the file that a failed in-place
@@ -630,7 +735,7 @@ bool writeToDevice(const Location& at, const struct stat& seen, const QByteArray
 {
     if (!S_ISCHR(seen.st_mode))
         return false;
-    const FileDescriptor fd(openAt(at.dir.get(), at.name.constData(), O_WRONLY));
+    const FileDescriptor fd(openAt(at.dir(), at.name.constData(), O_WRONLY));
     struct stat info = {};
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode) ||
         info.st_rdev != seen.st_rdev)
@@ -653,6 +758,11 @@ public:
         const struct stat& old = m_state.info;
         NewFile file(home, name, 0600);
         if (!file.isOpen() || !writeNewContent(file, bytes))
+            return false;
+        // A default ACL of the directory would open the copy to users whom
+        // the file keeps out.
+        if (::fremovexattr(file.fd(), "system.posix_acl_access") != 0 && errno != ENODATA &&
+            errno != ENOTSUP)
             return false;
         // Where the copy cannot take the file's group (a user who is no
         // member of it, a directory that hands its own group down), the

@@ -7,6 +7,8 @@
 #include "Interpose.h"
 #include "TextMeasure_p.h"
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,4 +288,127 @@ TEST_F(ConfigFileTest, AFileThatWouldPassTheMemoryBudgetIsNeitherLoadedNorReplac
     opt.getNavMap()[-1].append(qMakePair(0, makeNode("new")));
     EXPECT_FALSE(opt.saveNavJson(opt.getNavMap()));
     EXPECT_EQ(dir.read(kNavFile), nav);
+}
+
+namespace {
+
+// A directory of root's that everyone may write, as data/model may be, with
+// a root-only file elsewhere that no save may touch.
+struct SharedDirectory
+{
+    SharedDirectory(const ConfigDir& dir) : model(dir.modelDir())
+    {
+        ::chmod(QFile::encodeName(model).constData(), 0777);
+        writeFile(secret(), "{\"root only\": 1}\n");
+        ::chmod(QFile::encodeName(secret()).constData(), 0600);
+        writeFile(trusted(), "{\"trusted\": 1}\n");
+    }
+    QString secret() const { return elsewhere.path() + "/secret.json"; }
+    QString trusted() const { return elsewhere.path() + "/trusted.json"; }
+
+    QString model;
+    QTemporaryDir elsewhere;
+};
+
+// Makes path a link to target that "nobody" owns.
+void plantLink(const QString& target, const QString& path)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    const QByteArray link = QFile::encodeName(path);
+    ::unlink(link.constData());
+    ::rmdir(link.constData());
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+    ASSERT_EQ(::lchown(link.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+} // namespace
+
+// Every link on the way to the file is checked before it is followed, and
+// the link that is read is the link that was checked: another user who can
+// write the directory swaps a link of root's, or a directory that root's
+// link leads through, for a link of theirs, and nothing of root's is
+// written.
+TEST_F(ConfigFileTest, EveryLinkOnTheWayIsCheckedAsItIsFollowed)
+{
+    if (::geteuid() != 0 || !::getpwnam("nobody"))
+        GTEST_SKIP() << "needs root and a user \"nobody\" to own the planted links";
+    const QByteArray text = "{\"new\": 1}\n";
+    {
+        SCOPED_TRACE("a directory on the way of root's link swapped for a link");
+        SharedDirectory shared(dir);
+        ASSERT_TRUE(QDir().mkpath(dir.modelDir() + "/profiles"));
+        writeFile(dir.modelDir() + "/profiles/buttons.json", "{}\n");
+        ASSERT_EQ(::symlink("profiles/buttons.json", QFile::encodeName(file()).constData()), 0);
+        ASSERT_TRUE(saveText(file(), text)) << "root's link is followed";
+        EXPECT_EQ(readFile(dir.modelDir() + "/profiles/buttons.json"), text);
+
+        ASSERT_TRUE(QFile::rename(dir.modelDir() + "/profiles/buttons.json",
+                                  dir.modelDir() + "/profiles/secret.json"));
+        QDir(dir.modelDir() + "/profiles").removeRecursively();
+        const QString secretDir = QFileInfo(shared.secret()).path();
+        ASSERT_TRUE(QFile::rename(shared.secret(), secretDir + "/buttons.json"));
+        plantLink(secretDir, dir.modelDir() + "/profiles");
+        EXPECT_FALSE(saveText(file(), "{\"steered\": 1}\n"));
+        EXPECT_EQ(readFile(secretDir + "/buttons.json"), "{\"root only\": 1}\n");
+    }
+    {
+        SCOPED_TRACE("root's link swapped for another user's between its check and its read");
+        ConfigDir here;
+        SharedDirectory shared(here);
+        const QString path = here.path(kButtonFile);
+        ASSERT_EQ(::symlink(QFile::encodeName(shared.trusted()).constData(),
+                            QFile::encodeName(path).constData()),
+                  0);
+        interpose::beforeNextReadLink([&]() { plantLink(shared.secret(), path); });
+        saveText(path, text);
+        interpose::reset();
+        EXPECT_EQ(readFile(shared.secret()), "{\"root only\": 1}\n");
+        EXPECT_EQ(lstatOf(shared.secret()).st_mode & 07777, 0600u);
+    }
+}
+
+// A save reports success only where its own file stands at the name once
+// the names are exchanged: another user who renames a file of theirs over
+// the temporary name in between has the save start again.
+TEST_F(ConfigFileTest, AFileRenamedOverTheTemporaryNameIsNotTakenForTheSave)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    interpose::beforeNextRename([&]() {
+        for (const QString& name : dir.entries()) {
+            if (name.startsWith(kButtonFile + "."))
+                replaceWithNewFile(dir.path(name), "{\"attacker\": 1}\n");
+        }
+    });
+    EXPECT_TRUE(saveText(file(), "{\"ours\": 1}\n"));
+    EXPECT_EQ(readFile(file()), "{\"ours\": 1}\n");
+}
+
+// The copy of a file that does not parse is readable by no one whom the
+// file keeps out, whatever default ACL the directory hands down.
+TEST_F(ConfigFileTest, TheKeptCopyTakesNoAccessFromTheDirectory)
+{
+    if (::geteuid() != 0 || !::getpwnam("nobody"))
+        GTEST_SKIP() << "needs root and a user \"nobody\" to be kept out";
+    const QByteArray model = QFile::encodeName(dir.modelDir());
+    if (std::system(
+            ("setfacl -m u:nobody:rwx -d -m u:nobody:rwx " + model + " 2>/dev/null").constData()) !=
+        0)
+        GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+    ::chmod(QFile::encodeName(QFileInfo(dir.root()).path()).constData(), 0755);
+    ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+    ::chmod(QFile::encodeName(dir.root() + "/data").constData(), 0755);
+    writeFile(file(), "{\"broken\": ");
+    ::chmod(QFile::encodeName(file()).constData(), 0640);
+    const bool saved = navconfig::saveFile(file(), [](navconfig::FileSave& save) {
+        return save.keepCopy(save.current().content, ".broken") ? std::optional<QByteArray>("{}\n")
+                                                                : std::nullopt;
+    });
+    ASSERT_TRUE(saved);
+    const QString copy = file() + ".broken";
+    EXPECT_EQ(readFile(copy), "{\"broken\": ");
+    const int code = runUnprivileged([&]() {
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
+        return fd >= 0 ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "nobody can read the copy";
 }

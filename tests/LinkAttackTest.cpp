@@ -206,10 +206,11 @@ protected:
 };
 
 // A symlink at either file is followed, by the load and by the save, only
-// where root or the owner of the directory made it: a link of anyone else's
-// could lead root to read or replace any file of root's, or to create one
-// wherever it points. A link that is not followed loads nothing, as a
-// missing file does, and its save writes nothing.
+// where root (the host's own user) made it: a link of anyone else's could
+// lead root to read or replace any file of root's, or to create one wherever
+// it points, even in a directory that the link's owner owns. A link that is
+// not followed loads nothing, as a missing file does, and its save writes
+// nothing.
 TEST_F(LinkAttack, ALinkIsFollowedOnlyWhereItsOwnerIsTrusted)
 {
     if (::geteuid() != 0 || !nobody())
@@ -231,7 +232,7 @@ TEST_F(LinkAttack, ALinkIsFollowedOnlyWhereItsOwnerIsTrusted)
          false, false},
         {"a dangling link of nobody's in root's world-writable directory", true, false, true,
          false},
-        {"a link of nobody's in a directory that nobody owns", true, true, false, true},
+        {"a link of nobody's in a directory that nobody owns", true, true, false, false},
     };
     for (const LinkCase& row : cases) {
         for (const bool buttons : {true, false}) {

@@ -12,6 +12,7 @@ namespace {
 
 std::function<void()> g_beforeRename;
 std::function<void()> g_afterLock;
+std::function<void()> g_beforeReadLink;
 int g_failingSyncs = 0;
 
 template<typename Function> Function realFunction(const char* name)
@@ -34,6 +35,11 @@ void beforeNextRename(std::function<void()> action)
     g_beforeRename = std::move(action);
 }
 
+void beforeNextReadLink(std::function<void()> action)
+{
+    g_beforeReadLink = std::move(action);
+}
+
 void afterNextLock(std::function<void()> action)
 {
     g_afterLock = std::move(action);
@@ -48,6 +54,7 @@ void reset()
 {
     g_beforeRename = nullptr;
     g_afterLock = nullptr;
+    g_beforeReadLink = nullptr;
     g_failingSyncs = 0;
 }
 
@@ -62,6 +69,14 @@ int renameat2(int oldDir, const char* oldName, int newDir, const char* newName,
     static const Rename real = realFunction<Rename>("renameat2");
     fire(g_beforeRename);
     return real(oldDir, oldName, newDir, newName, flags);
+}
+
+ssize_t readlinkat(int dir, const char* name, char* buffer, size_t size) noexcept
+{
+    using ReadLink = ssize_t (*)(int, const char*, char*, size_t);
+    static const ReadLink real = realFunction<ReadLink>("readlinkat");
+    fire(g_beforeReadLink);
+    return real(dir, name, buffer, size);
 }
 
 int flock(int fd, int operation) noexcept

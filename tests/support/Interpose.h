@@ -15,6 +15,9 @@ namespace interpose {
 // Runs action just before the next renameat2 of this process.
 void beforeNextRename(std::function<void()> action);
 
+// Runs action just before the next readlinkat of this process.
+void beforeNextReadLink(std::function<void()> action);
+
 // Runs action just after the next flock of this process that takes a lock.
 void afterNextLock(std::function<void()> action);
 
