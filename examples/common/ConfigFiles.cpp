@@ -60,13 +60,11 @@ FileStatus statusOf(const QDir& dir, const QString& name)
         return status;
     }
     // The library follows a symlink only where it belongs to the user or to
-    // the directory's owner: anyone else could point it anywhere.
+    // root: anyone else could point it anywhere.
     const QFileInfo info(path);
     struct stat link = {};
-    struct stat directory = {};
     if (::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        ::stat(QFile::encodeName(dir.absolutePath()).constData(), &directory) == 0 &&
-        link.st_uid != ::geteuid() && link.st_uid != directory.st_uid) {
+        link.st_uid != ::geteuid() && link.st_uid != 0) {
         status.reason = QStringLiteral("not read: a symlink owned by another user (%1)").arg(path);
         return status;
     }
