@@ -197,6 +197,19 @@ void checkTheOtherFile(ConfigDir& dir, bool linkedButtons, Save how, bool follow
     }
 }
 
+// Adds a button and an entry to the object's maps, then saves the button
+// group file, the navigation file or both, through the library.
+bool saveWithAnEdit(CJsonOpt& opt, bool buttons, bool nav)
+{
+    ButtonMap buttonMap = opt.getButtonMap();
+    buttonMap.insert("new", makeNode("N"));
+    NavMap navMap = opt.getNavMap();
+    navMap[-1].append(qMakePair(9999, makeNode("added")));
+    return buttons && nav ? opt.saveJson(buttonMap, navMap)
+           : buttons      ? opt.saveButtonJson(buttonMap)
+                          : opt.saveNavJson(navMap);
+}
+
 } // namespace
 
 class LinkAttack : public ::testing::Test
@@ -331,23 +344,20 @@ TEST_F(LinkAttack, TheBrokenCopyIsANewFileWhateverLiesAtItsName)
         EXPECT_EQ(here.read(kBrokenFile).toStdString(), kTypo.toStdString());
         EXPECT_EQ(octal(info.st_mode & 077), "0000") << "the copy is open to others";
     };
+    // Nobody makes a link at the copy's name, to the secret or to a name.
+    const auto nobodysLink = [](const QString& fixedTarget) {
+        return [fixedTarget](ConfigDir& here, const QString& secret) {
+            const QString target = fixedTarget.isEmpty() ? secret : fixedTarget;
+            return asNobody([&]() {
+                       return errnoOf(::symlink(native(target).constData(),
+                                                native(here.path(kBrokenFile)).constData()));
+                   }) == 0;
+        };
+    };
     const BrokenCase cases[] = {
-        {"a link of nobody's to a root-only file",
-         [](ConfigDir& here, const QString& secret) {
-             return asNobody([&]() {
-                        return errnoOf(::symlink(native(secret).constData(),
-                                                 native(here.path(kBrokenFile)).constData()));
-                    }) == 0;
-         },
-         true, isTheCopy},
-        {"a link of nobody's to the button group file itself",
-         [](ConfigDir& here, const QString&) {
-             return asNobody([&]() {
-                        return errnoOf(::symlink(native(kButtonFile).constData(),
-                                                 native(here.path(kBrokenFile)).constData()));
-                    }) == 0;
-         },
-         true, isTheCopy},
+        {"a link of nobody's to a root-only file", nobodysLink(QString()), true, isTheCopy},
+        {"a link of nobody's to the button group file itself", nobodysLink(kButtonFile), true,
+         isTheCopy},
         // Made by root: protected_hardlinks keeps "nobody" from linking
         // root's files, but a name made earlier, or on a system without that
         // protection, is there all the same.
@@ -658,13 +668,7 @@ TEST_F(LinkAttack, ASaveKeepsAccessControlListsAndExtendedAttributes)
 
         const int code = runInChildWithin(20, [&]() {
             CJsonOpt opt;
-            ButtonMap buttonMap = opt.getButtonMap();
-            buttonMap.insert("new", makeNode("N"));
-            NavMap navMap = opt.getNavMap();
-            navMap[-1].append(qMakePair(9999, makeNode("added")));
-            const bool saved = row.buttons && row.nav ? opt.saveJson(buttonMap, navMap)
-                               : row.buttons          ? opt.saveButtonJson(buttonMap)
-                                                      : opt.saveNavJson(navMap);
+            const bool saved = saveWithAnEdit(opt, row.buttons, row.nav);
             return saved ? 0 : 1;
         });
         ASSERT_EQ(code, 0) << describeExit(code);
@@ -737,13 +741,7 @@ TEST_F(LinkAttack, ARelativeModuleDirectoryKeepsTheFilesOfConstruction)
                 opt.getButtonMap().contains("b") && navHolds(opt.getNavMap(), "kept");
             if (::chdir(native(later.path()).constData()) != 0)
                 return 97;
-            ButtonMap buttonMap = opt.getButtonMap();
-            buttonMap.insert("new", makeNode("N"));
-            NavMap navMap = opt.getNavMap();
-            navMap[-1].append(qMakePair(9999, makeNode("added")));
-            const bool saved = row.buttons && row.nav ? opt.saveJson(buttonMap, navMap)
-                               : row.buttons          ? opt.saveButtonJson(buttonMap)
-                                                      : opt.saveNavJson(navMap);
+            const bool saved = saveWithAnEdit(opt, row.buttons, row.nav);
             return (saved ? 1 : 0) | (loaded ? 2 : 0);
         });
         ASSERT_TRUE(code >= 0 && code < 4) << describeExit(code);
