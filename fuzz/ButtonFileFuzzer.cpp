@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzhost::expectSame(
         qtserialisation::buttonFile(first.getButtonMap(), first.getSeparatorPath()),
         fuzzhost::readFile("ButtonGroupWidget.json"), "saved text");
+    if (fuzzhost::holdsLeadingByteOrderMark(first))
+        return 0;
     CJsonOpt second;
     fuzzhost::expectSame(fuzzhost::keptButtons(first), fuzzhost::keptButtons(second), "button map");
     return 0;

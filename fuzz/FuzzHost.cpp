@@ -78,6 +78,43 @@ QByteArray keptNav(CJsonOpt& config)
     return QByteArray::fromStdString(records::keptNav(config.getNavMap()));
 }
 
+namespace {
+
+bool beginsWithByteOrderMark(const QString& text)
+{
+    return text.startsWith(QChar(0xfeff));
+}
+
+bool nodeBeginsWithByteOrderMark(const ST_NODE& node)
+{
+    for (const QString* text :
+         {&node.name, &node.icon, &node.data, &node.webData, &node.webType, &node.url}) {
+        if (beginsWithByteOrderMark(*text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool holdsLeadingByteOrderMark(CJsonOpt& config)
+{
+    if (beginsWithByteOrderMark(config.getSeparatorPath()))
+        return true;
+    const auto& buttons = config.getButtonMap();
+    for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it) {
+        if (beginsWithByteOrderMark(it.key()) || nodeBeginsWithByteOrderMark(it.value()))
+            return true;
+    }
+    for (const auto& entries : config.getNavMap()) {
+        for (const auto& entry : entries) {
+            if (nodeBeginsWithByteOrderMark(entry.second))
+                return true;
+        }
+    }
+    return false;
+}
+
 void startRun()
 {
     installation();

@@ -30,6 +30,12 @@ void removeFile(const QString& name);
 QByteArray keptButtons(CJsonOpt& config);
 QByteArray keptNav(CJsonOpt& config);
 
+// Whether any text that the object holds, a key or the separator path
+// included, begins with U+FEFF. Qt's parser drops a raw U+FEFF at the start
+// of a string, and its serialiser writes one raw, so such a text loses one at
+// every save and reload: in Qt's own round trip as in navconfig's.
+bool holdsLeadingByteOrderMark(CJsonOpt& config);
+
 // Stops the run with both texts when they differ.
 void expectSame(const QByteArray& first, const QByteArray& second, const char* what);
 
