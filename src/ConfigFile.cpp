@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -224,8 +225,10 @@ private:
         }
         if (!isTrustedLink(info))
             return FileState::UntrustedLink;
-        if (++m_hops > kMaxSymlinkHops)
+        if (++m_hops > kMaxSymlinkHops) {
+            m_error = ELOOP;
             return FileState::SymlinkLoop;
+        }
         target = readLink(link.get());
         return target.isEmpty() ? failed() : FileState::Regular;
     }
@@ -436,6 +439,15 @@ bool syncDirectory(int dir)
     return ::fsync(readable.get()) == 0 || errno == EINVAL || errno == EROFS;
 }
 
+// Whether the name in the directory leads to the open file.
+bool nameHolds(int dir, const QByteArray& name, int fd)
+{
+    struct stat byName = {};
+    struct stat byDescriptor = {};
+    return ::fstatat(dir, name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &byDescriptor) == 0 && isSameFile(byName, byDescriptor);
+}
+
 // A new file in a directory, not yet visible under any name where the system
 // allows: killed before it is complete, it leaves nothing behind.
 class NewFile
@@ -487,7 +499,9 @@ public:
                 return false;
             ::unlinkat(m_dir, m_name.constData(), 0);
             m_name.clear();
-            return true;
+            // Linked by its temporary name, over which another user may have
+            // put a file of theirs.
+            return nameHolds(m_dir, target, m_fd.get());
         }
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
         return ::linkat(AT_FDCWD, self.constData(), m_dir, target.constData(), AT_SYMLINK_FOLLOW) ==
@@ -723,6 +737,12 @@ void restoreContent(int fd, const QByteArray& old, qint64 reached)
 // half-way, but a process killed during the write leaves the file cut.
 bool rewriteInPlace(int fd, const QByteArray& old, const QByteArray& bytes)
 {
+    // A write past the file size limit would end the host (SIGXFSZ) with
+    // the file cut; such a save does not begin.
+    rlimit sizeLimit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &sizeLimit) == 0 && sizeLimit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(bytes.size()) > sizeLimit.rlim_cur)
+        return false;
     qint64 written = 0;
     bool done = writeAll(fd, bytes.constData(), bytes.size(), true, written);
     bool shortened = false;
@@ -772,26 +792,21 @@ public:
         if (::fremovexattr(file.fd(), "system.posix_acl_access") != 0 && errno != ENODATA &&
             errno != ENOTSUP)
             return false;
-        // Where the copy cannot take the file's group (a user who is no
-        // member of it, a directory that hands its own group down), the
-        // group loses the access that it would gain.
+        // The copy is its owner's alone: the file's group, an ACL or a
+        // directory that kept others out of it does not come along, and the
+        // copy lies where others may look.
         static_cast<void>(::fchown(file.fd(), old.st_uid, old.st_gid));
-        struct stat now = {};
-        mode_t mode = old.st_mode & 0777;
-        if (::fstat(file.fd(), &now) != 0)
-            return false;
-        if (now.st_gid != old.st_gid)
-            mode &= ~mode_t(070);
-        if (::fchmod(file.fd(), mode) != 0 || ::fsync(file.fd()) != 0)
+        if (::fchmod(file.fd(), old.st_mode & 0600) != 0 || ::fsync(file.fd()) != 0)
             return false;
         const QByteArray& temporary = file.name();
         // A rename replaces whatever lies at the name, a symlink included,
-        // and never writes through it.
+        // and never writes through it; what it put there is checked to be
+        // the copy, which another user may have put a file of theirs before.
         if (temporary.isEmpty() ||
             ::renameat(home, temporary.constData(), home, name.constData()) != 0)
             return false;
         file.release();
-        return syncDirectory(home);
+        return nameHolds(home, name, file.fd()) && syncDirectory(home);
     }
 
 private:

@@ -77,7 +77,7 @@ public:
     // Keeps bytes as a new file whose name is the path's own with the suffix
     // appended, in the directory that holds the path's name, replacing
     // whatever lies at that name without writing through it. The copy is
-    // readable by no one who could not read the file.
+    // its owner's alone (mode 0600 at most).
     virtual bool keepCopy(const QByteArray& bytes, const char* suffix) = 0;
 
 protected:

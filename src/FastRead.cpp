@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLatin1String>
+#include <QPair>
 #include <QVarLengthArray>
+#include <QVector>
 
 #include <simdjson.h>
 
@@ -167,14 +169,24 @@ QJsonValue qtValueOf(const element& value)
 {
     switch (value.type()) {
     case element_type::OBJECT: {
-        QJsonObject object;
-        const simdjson::dom::object members = value.get_object().value_unsafe();
-        for (const auto member : members) {
+        // QJsonObject keeps its members sorted, and an insert before the end
+        // moves all that follow: members in descending order would take
+        // quadratic time (hours at a few million). Sorted first, each insert
+        // appends. The reader has made sure that no name occurs twice.
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        QVector<QPair<QString, QJsonValue>> members;
+        members.reserve(int(object.size()));
+        for (const auto member : object) {
             const std::string_view name = member.key;
-            object.insert(QString::fromUtf8(name.data(), int(name.size())),
-                          qtValueOf(member.value));
+            members.append(qMakePair(QString::fromUtf8(name.data(), int(name.size())),
+                                     qtValueOf(member.value)));
         }
-        return object;
+        std::sort(members.begin(), members.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        QJsonObject result;
+        for (const auto& member : members)
+            result.insert(member.first, member.second);
+        return result;
     }
     case element_type::ARRAY: {
         QJsonArray array;

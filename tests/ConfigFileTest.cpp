@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,4 +414,24 @@ TEST_F(ConfigFileTest, TheKeptCopyTakesNoAccessFromTheDirectory)
         return fd >= 0 ? 1 : 0;
     });
     EXPECT_EQ(code, 0) << "nobody can read the copy";
+    EXPECT_EQ(lstatOf(copy).st_mode & 077, 0u) << "the copy is open to its group or others";
+}
+
+// An in-place write that the file size limit would stop does not begin:
+// the limit's signal would end the host with the file cut.
+TEST_F(ConfigFileTest, AnInPlaceWritePastTheFileSizeLimitDoesNotBegin)
+{
+    const QByteArray old = "{\"old\": 1}\n";
+    writeFile(file(), old);
+    addSecondName();
+    const QString path = file();
+    const int code = runInChildWithin(20, [&]() {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit = {1024, 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 97;
+        return saveText(path, QByteArray(4096, ' ') + "{}") ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << describeExit(code);
+    EXPECT_EQ(readFile(file()), old);
 }
