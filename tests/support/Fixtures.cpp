@@ -131,8 +131,11 @@ ST_NODE makeNode(const QString& name)
 int runInChild(const std::function<int()>& body)
 {
     const pid_t pid = ::fork();
-    if (pid == 0)
+    if (pid == 0) {
+        // No child outlives a hang: a test fails rather than waits for ever.
+        ::alarm(120);
         ::_exit(body());
+    }
     if (pid < 0)
         return -1;
     int status = 0;

@@ -71,7 +71,8 @@ ST_NODE makeNode(const QString& name);
 ButtonMap manyButtons(int count, const QString& tag);
 
 // Runs body in a forked child and returns its exit code, or 128 plus the
-// signal that ended it. The child never returns into the test.
+// signal that ended it. The child never returns into the test, and one that
+// hangs is ended by SIGALRM after 120 s.
 int runInChild(const std::function<int()>& body);
 
 // Runs body in a forked child that a hang cannot keep: after the given
