@@ -72,9 +72,8 @@ bool isBlank(const QByteArray& content)
 // that parses where the object's load failed and the save writes the
 // object's own buttons (its separator path is null then, as it is after any
 // load that set none; a host that saves another map chose what replaces the
-// file). Such a content is kept
-// beside the file first, and the save is refused where it cannot be. Blank
-// content holds nothing to keep.
+// file). Such a content is kept beside the file first, and the save is
+// refused where it cannot be. Blank content holds nothing to keep.
 bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath,
                          const navconfig::ButtonMap& loaded, bool savingLoaded)
 {
@@ -339,9 +338,9 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
             // The object's own map holding no entry, as after a load that
             // failed, would take every entry of the file away.
             bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty();
-            if (navconfig::readConfigureFast(current.content, configure) !=
-                    navconfig::FastRead::Loaded ||
-                keepEntries) {
+            // Where the entries are looked at, Qt's parse gives both.
+            if (keepEntries || navconfig::readConfigureFast(current.content, configure) !=
+                                   navconfig::FastRead::Loaded) {
                 QJsonParseError parseError;
                 const QJsonObject root =
                     QJsonDocument::fromJson(current.content, &parseError).object();

@@ -80,6 +80,22 @@ bool isSameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether the name in the directory leads to the file: another process may
+// have replaced it since the file was opened.
+bool nameLeadsTo(int dir, const QByteArray& name, const struct stat& file)
+{
+    struct stat byName = {};
+    return ::fstatat(dir, name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           isSameFile(byName, file);
+}
+
+// The same for an open file.
+bool nameHolds(int dir, const QByteArray& name, int fd)
+{
+    struct stat file = {};
+    return ::fstat(fd, &file) == 0 && nameLeadsTo(dir, name, file);
+}
+
 // Opens without waiting for anything and never through a symlink: a FIFO
 // or a device that would block the open fails instead of hanging the host,
 // and a name swapped for a link since it was looked at is not followed.
@@ -352,15 +368,6 @@ FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content, in
     return FileState::Regular;
 }
 
-// Whether the name still leads to the open file: another process may have
-// replaced it while this one waited for the lock.
-bool nameLeadsTo(const Location& at, const struct stat& opened)
-{
-    struct stat byName = {};
-    return ::fstatat(at.dir(), at.name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           isSameFile(byName, opened);
-}
-
 enum class Opened { Done, Changed };
 
 // Opens, locks and reads the regular file at the location, and looks at any
@@ -396,7 +403,7 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
     // that did not wait reads the file it opened: whole, since no save
     // writes it in place without the lock.
     if (::fstat(fd.get(), &state.info) != 0 ||
-        ((forSave || waited) && !nameLeadsTo(at, state.info)))
+        ((forSave || waited) && !nameLeadsTo(at.dir(), at.name, state.info)))
         return Opened::Changed;
     state.kind = kindOf(state.info);
     if (state.kind != FileState::Regular)
@@ -439,15 +446,6 @@ bool syncDirectory(int dir)
     return ::fsync(readable.get()) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// Whether the name in the directory leads to the open file.
-bool nameHolds(int dir, const QByteArray& name, int fd)
-{
-    struct stat byName = {};
-    struct stat byDescriptor = {};
-    return ::fstatat(dir, name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(fd, &byDescriptor) == 0 && isSameFile(byName, byDescriptor);
-}
-
 // A new file in a directory, not yet visible under any name where the system
 // allows: killed before it is complete, it leaves nothing behind.
 class NewFile
@@ -475,7 +473,7 @@ public:
     const QByteArray& name()
     {
         if (m_name.isEmpty()) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
+            const QByteArray self = selfPath();
             for (int attempt = 0; attempt < 100 && m_name.isEmpty(); ++attempt) {
                 const QByteArray candidate = randomName();
                 if (::linkat(AT_FDCWD, self.constData(), m_dir, candidate.constData(),
@@ -503,12 +501,14 @@ public:
             // put a file of theirs.
             return nameHolds(m_dir, target, m_fd.get());
         }
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
-        return ::linkat(AT_FDCWD, self.constData(), m_dir, target.constData(), AT_SYMLINK_FOLLOW) ==
-               0;
+        return ::linkat(AT_FDCWD, selfPath().constData(), m_dir, target.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
     }
 
 private:
+    // The file by its descriptor, through which an unnamed file is linked.
+    QByteArray selfPath() const { return "/proc/self/fd/" + QByteArray::number(m_fd.get()); }
+
     QByteArray randomName() const
     {
         constexpr char kLetters[] =
@@ -664,14 +664,8 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
         return Outcome::NotPossible;
 
     const int dir = at.dir();
-    struct stat replaced = {};
     if (::renameat2(dir, temporary.constData(), dir, at.name.constData(), RENAME_EXCHANGE) == 0) {
-        struct stat placed = {};
-        struct stat written = {};
-        if (::fstatat(dir, temporary.constData(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !isSameFile(replaced, old) ||
-            ::fstatat(dir, at.name.constData(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
-            ::fstat(file.fd(), &written) != 0 || !isSameFile(placed, written)) {
+        if (!nameLeadsTo(dir, temporary, old) || !nameHolds(dir, at.name, file.fd())) {
             // Another writer put something else at either name since the
             // read: the names go back as they were.
             if (::renameat2(dir, temporary.constData(), dir, at.name.constData(),
@@ -689,8 +683,7 @@ Outcome replaceAtomically(const Location& at, int oldFd, const struct stat& old,
     } else if (errno == EINVAL || errno == ENOSYS) {
         // No exchange on this file system: the check and the rename are two
         // steps.
-        if (::fstatat(dir, at.name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !isSameFile(replaced, old))
+        if (!nameLeadsTo(dir, at.name, old))
             return Outcome::Changed;
         if (::renameat(dir, temporary.constData(), dir, at.name.constData()) != 0)
             return Outcome::Failed;

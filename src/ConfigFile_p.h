@@ -47,9 +47,9 @@ struct FileState
         Device, // a character or block device; not read
         Unsupported, // a FIFO, a socket or a directory
         SymlinkLoop,
-        // A symlink owned by neither this process's user nor the owner of
-        // the directory that holds it: whoever planted it may point it
-        // anywhere, so it is never followed.
+        // A symlink made by neither this process's user nor root, on the
+        // path or at its end: whoever planted it may point it anywhere, so
+        // it is never followed.
         UntrustedLink,
         // A regular file larger than kMaxFileSize (not read), or one whose
         // load would pass kLoadMemoryBudget.
@@ -65,7 +65,7 @@ struct FileState
 
 // Reads a regular file whole under a shared lock, so that no navconfig save
 // that writes in place is seen half-way. Nothing waits for long: a lock not
-// had within a few seconds makes the file Inaccessible.
+// had within 10 s makes the file Inaccessible.
 FileState readFileState(const QString& path);
 
 // One save of one file, open while the new text is made: the file read under
