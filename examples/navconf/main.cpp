@@ -3,6 +3,7 @@
 // the installation it runs in, as a host does, through navconfig alone.
 
 #include "ConfigFiles.h"
+#include "FileCheck.h"
 
 #include <CJsonOpt.h>
 
@@ -51,11 +52,36 @@ QString quoted(const QString& text)
 
 // ----- check ------------------------------------------------------------
 
+// Says whether a file loads and, where it does, every place that loads
+// otherwise than the file says, as PATH:LINE:COLUMN: lines that editors
+// follow. True where the file loads as written.
 bool checkFile(const QString& name)
 {
     const FileStatus status = statusOf(name);
-    out() << name << ": " << (status.loads ? QStringLiteral("loads") : status.reason) << "\n";
-    return status.loads;
+    if (!status.loads) {
+        out() << name << ": " << status.reason << "\n";
+        return false;
+    }
+    const QString path = configDir().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out() << name << ": cannot be read: " << file.errorString() << " (" << path << ")\n";
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    const QList<navconf::Finding> findings = name == fileNames().at(0)
+                                                 ? navconf::readButtonFile(content).findings
+                                                 : navconf::readNavigationFile(content).findings;
+    if (findings.isEmpty()) {
+        out() << name << ": loads\n";
+        return true;
+    }
+    out() << name << ": loads, but not as written in " << findings.size()
+          << (findings.size() == 1 ? " place" : " places") << ":\n";
+    for (const navconf::Finding& finding : findings)
+        out() << path << ":" << finding.line << ":" << finding.column << ": "
+              << finding.message << "\n";
+    return false;
 }
 
 // A file that is there but does not load would be replaced by what the
@@ -471,7 +497,9 @@ int main(int argc, char** argv)
     const QList<Command> commands = {
         {"show", "show the button group and the navigation tree with entry ids",
          readOnly("show", [](CJsonOpt& c) { return show(c); })},
-        {"check", "say whether each file loads, and where a file that does not parse breaks",
+        {"check",
+         "say whether each file loads, and every place that loads otherwise than written "
+         "(exit 1 where one does)",
          nullptr},
         {"add-entry", "PARENT-ID NAME: add an entry (PARENT-ID -1: top level)", addEntry},
         {"remove-entry", "ID: remove an entry and the entries below it", removeEntry},
@@ -521,8 +549,12 @@ int main(int argc, char** argv)
     for (const Command& command : commands) {
         if (name != QLatin1String(command.name))
             continue;
-        if (!command.run)
-            return args.isEmpty() ? check() : fail(QStringLiteral("usage: check"));
+        if (!command.run) {
+            if (args.isEmpty())
+                return check();
+            fail(QStringLiteral("usage: check"));
+            return 2;
+        }
         const bool edits = name != QLatin1String("show");
         if (edits && !parser.isSet(force)) {
             const QStringList broken = filesAnEditWouldLose();
