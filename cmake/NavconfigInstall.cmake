@@ -28,6 +28,11 @@ install(FILES include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_export.
     ${PROJECT_BINARY_DIR}/include/navconfig_version.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/navconfig COMPONENT Development)
 
+# The JSON Schemas of both files, for editors and for checks in a host's
+# own build.
+install(FILES docs/schema/ButtonGroupWidget.schema.json docs/schema/NavigationWidget.schema.json
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/navconfig/schema COMPONENT Development)
+
 if(NAVCONFIG_INSTALL_HOST_STANDINS)
     install(TARGETS nuv_logger nuv_fileutil
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT HostStandIns)

@@ -12,7 +12,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config binutils file dpkg-dev
     qtbase5-dev qttools5-dev-tools liblog4cplus-dev libnsl-dev libsimdjson-dev
-    libgtest-dev acl attr
+    libgtest-dev acl attr python3-jsonschema
 )
 for extra in "$@"; do
     case $extra in

@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -373,5 +377,61 @@ TEST_F(ExampleHost, TheDefaultButtonSpeaksTheUsersLanguage)
         environment.insert("LANG", row.lang);
         const Outcome shown = host.run({"show"}, environment);
         EXPECT_TRUE(shown.out.contains("m_button1: " + row.name + "\n")) << shown.out.toStdString();
+    }
+}
+
+// Each case of the table that the schemas are held to as well: check
+// reports exactly the places listed, at their line and column, and exits 1;
+// a file that loads as written passes with 0.
+TEST(ExampleHostCheck, ReportsEveryPlaceThatLoadsOtherwiseThanWritten)
+{
+    const QJsonArray cases =
+        QJsonDocument::fromJson(readFile(NAVCONF_CHECK_CASES)).object().value("cases").toArray();
+    ASSERT_GT(cases.size(), 20);
+    const QRegularExpression place(QStringLiteral("^(\\d+):(\\d+) (.*)$"));
+    for (const QJsonValue& value : cases) {
+        const QJsonObject row = value.toObject();
+        SCOPED_TRACE(row.value("name").toString().toStdString());
+#ifdef NAVCONFIG_LEAK_CHECKED
+        if (row.value("qtLeaks").toBool()) {
+            std::printf("skipped under the leak checker: %s\n",
+                        qPrintable(row.value("name").toString()));
+            continue;
+        }
+#endif
+        Installation fresh;
+        const QString name = row.value("file").toString();
+        QStringList lines;
+        for (const QJsonValue& line : row.value("lines").toArray())
+            lines << line.toString();
+        writeFile(fresh.file(name), (lines.join('\n') + '\n').toUtf8());
+        const QJsonArray expected = row.value("expect").toArray();
+
+        const Outcome checked = fresh.run({"check"});
+        EXPECT_EQ(checked.exitCode, expected.isEmpty() ? 0 : 1) << checked.out.toStdString();
+        const QStringList printed = checked.out.split('\n');
+        const QString prefix = fresh.file(name) + ':';
+        int places = 0;
+        for (const QJsonValue& item : expected) {
+            const QString expectation = item.toString();
+            const QRegularExpressionMatch at = place.match(expectation);
+            if (!at.hasMatch()) {
+                EXPECT_TRUE(checked.out.contains(expectation))
+                    << expectation.toStdString() << " not in\n"
+                    << checked.out.toStdString();
+                continue;
+            }
+            ++places;
+            const QString start = prefix + at.captured(1) + ':' + at.captured(2) + ": ";
+            const bool found = std::any_of(printed.begin(), printed.end(), [&](const QString& l) {
+                return l.startsWith(start) && l.contains(at.captured(3));
+            });
+            EXPECT_TRUE(found) << expectation.toStdString() << " not in\n"
+                               << checked.out.toStdString();
+        }
+        EXPECT_EQ(printed.filter(QRegularExpression("^" + QRegularExpression::escape(prefix)))
+                      .size(),
+                  places)
+            << checked.out.toStdString();
     }
 }

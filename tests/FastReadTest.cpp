@@ -202,44 +202,7 @@ TEST_F(ConfigTest, TheFastReaderReadsAsQtOnEveryInput)
     for (const QString& name : cases.entryList({"*.json"}, QDir::Files))
         inputs << readFile(cases.filePath(name));
 
-    std::mt19937 random(13);
-    const QList<QByteArray> values = {
-        "\"x\"", "\"\"", "\"导航 😀\"", "\"\\n\\u0041\"", "0",           "-0",     "1",    "-1",
-        "3.5",   "3.0",  "1e3",        "2147483648",     "-2147483649", "1e-300", "true", "false",
-        "null",  "[]",   "{}",         "[1, \"a\"]",     "{\"x\": 1}"};
-    const QList<QByteArray> keys = {"name",    "icon",    "data", "opt",   "used", "web",
-                                    "webData", "webType", "url",  "items", "other"};
-    const auto value = [&] { return values.at(int(random() % values.size())); };
-    std::function<QByteArray(int)> entry = [&](int depth) {
-        QByteArray out = "{";
-        for (int i = int(random() % 5); i > 0; --i) {
-#ifdef NAVCONFIG_LEAK_CHECKED
-            // Distinct names: Qt leaks a replaced object (see above).
-            const QByteArray key = keys.at(i * 2 + int(random() % 2));
-#else
-            const QByteArray key = keys.at(int(random() % keys.size()));
-#endif
-            out += "\"" + key + "\": ";
-            if (key == "items" && depth < 4) {
-                out += "[";
-                for (int j = int(random() % 3); j > 0; --j)
-                    out += entry(depth + 1) + (j > 1 ? "," : "");
-                out += "]";
-            } else {
-                out += value();
-            }
-            out += i > 1 ? ", " : "";
-        }
-        return out + "}";
-    };
-    for (int round = 0; round < 400; ++round) {
-        QByteArray doc = "{\"separator\": " + value() + ", ";
-        for (int i = int(random() % 4); i > 0; --i)
-            doc += "\"m_button" + QByteArray::number(i) +
-                   "\": " + (random() % 5 ? entry(4) : value()) + ", ";
-        doc += "\"items\": [" + entry(1) + ", " + entry(1) + "]}";
-        inputs << doc;
-    }
+    inputs << generatedConfigFiles(13, 400);
 
     Counts counts;
     for (const QByteArray& bytes : inputs) {

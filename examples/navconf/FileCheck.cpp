@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileCheck.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,12 +210,15 @@ public:
     QList<Finding> findings;
 
     // A member of an object as it loads: its name, the occurrence whose
-    // value loads, and that value.
+    // value loads, and that value; found is whether a lookup by that name
+    // finds it, as the loader's lookups of a record's members do (Qt lists a
+    // name that begins with U+FEFF without it, but does not find it so).
     struct Member
     {
         QString name;
         int node;
         QJsonValue value;
+        bool found = true;
     };
 
     // The members of an object node in file order, each name once. Where a
@@ -222,6 +226,9 @@ public:
     // Qt's choice, read off its document); the others are reported.
     std::vector<Member> membersOf(int index, const QJsonObject& loaded)
     {
+        QHash<QString, QJsonValue> listed;
+        for (auto member = loaded.constBegin(); member != loaded.constEnd(); ++member)
+            listed.insert(member.key(), member.value());
         std::vector<Member> members;
         std::vector<std::vector<int>> occurrences;
         for (const int child : node(index).children) {
@@ -230,7 +237,8 @@ public:
                 std::find_if(members.begin(), members.end(),
                              [&](const Member& member) { return member.name == name; });
             if (known == members.end()) {
-                members.push_back({name, child, loaded.value(name)});
+                members.push_back(
+                    {name, child, listed.value(name), !loaded.value(name).isUndefined()});
                 occurrences.push_back({child});
             } else {
                 occurrences[size_t(known - members.begin())].push_back(child);
@@ -322,6 +330,10 @@ public:
         const std::vector<Member>& members = m_members.back();
         const Member* items = nullptr;
         for (const Member& member : members) {
+            if (!member.found) {
+                notFound(member);
+                continue;
+            }
             const auto field = std::find_if(std::begin(kFields), std::end(kFields),
                                             [&](const FieldSpec& spec) {
                                                 return member.name == QLatin1String(spec.key);
@@ -352,13 +364,41 @@ public:
         return items;
     }
 
+    // A member whose name begins with U+FEFF, which a lookup does not find.
+    void notFound(const Member& member)
+    {
+        report(node(member.node).keyStart,
+               QStringLiteral("\"%1\" begins with an invisible U+FEFF (a byte order mark): a "
+                              "member of that name is not found, so it does not load")
+                   .arg(member.name));
+    }
+
+    // Reports a name or a text that begins with U+FEFF, which Qt drops.
+    void markDropped(int start, const QString& what, const QString& loaded)
+    {
+        if (m_text.mid(start, 4) == "\"\xEF\xBB\xBF")
+            report(start, QStringLiteral("%1 begins with an invisible U+FEFF (a byte order "
+                                         "mark), which does not load: loads as \"%2\"")
+                              .arg(what, loaded));
+    }
+
+    // A text member as it loads, with what differs from the file.
+    QString readText(const Member& member, const QString& instead)
+    {
+        if (!member.value.isString())
+            wrongType(member, QStringLiteral("a string"), instead);
+        else
+            markDropped(node(member.node).start,
+                        QStringLiteral("the text of \"%1\"").arg(member.name),
+                        member.value.toString());
+        return member.value.toString();
+    }
+
     void readField(ST_NODE& record, const FieldSpec& field, const Member& member)
     {
         const QJsonValue& value = member.value;
         if (field.text) {
-            record.*field.text = value.toString();
-            if (!value.isString())
-                wrongType(member, QStringLiteral("a string"), QStringLiteral("loads as \"\""));
+            record.*field.text = readText(member, QStringLiteral("loads as \"\""));
             return;
         }
         record.*field.number = value.toInt(0);
@@ -513,11 +553,11 @@ ButtonFileReading readButtonFile(const QByteArray& content)
         return reading;
     Reader reader(content);
     for (const Reader::Member& member : reader.membersOf(0, root.toObject())) {
+        reader.markDropped(reader.node(member.node).keyStart,
+                           QStringLiteral("the name \"%1\"").arg(member.name), member.name);
         if (member.name == QLatin1String("separator")) {
-            reading.separatorPath = member.value.toString();
-            if (!member.value.isString())
-                reader.wrongType(member, QStringLiteral("a string"),
-                                 QStringLiteral("loads as an empty separator path"));
+            reading.separatorPath =
+                reader.readText(member, QStringLiteral("loads as an empty separator path"));
             continue;
         }
         ST_NODE button;
@@ -546,7 +586,9 @@ NavigationFileReading readNavigationFile(const QByteArray& content)
     NavigationReader entries(reader, reading);
     const QStringList known = {QStringLiteral("configure"), QStringLiteral("items")};
     for (const Reader::Member& member : reader.membersOf(0, root.toObject())) {
-        if (member.name == QLatin1String("items")) {
+        if (!member.found) {
+            reader.notFound(member);
+        } else if (member.name == QLatin1String("items")) {
             entries.readEntries(member, -1, 1);
         } else if (member.name == QLatin1String("configure")) {
             // Not read, but carried over by every save as it loads.

@@ -67,7 +67,8 @@ function(consume label prefix libdir)
 endfunction()
 
 set(headers include/navconfig/CJsonOpt.h include/navconfig/navconfig_export.h
-    include/navconfig/navconfig_version.h)
+    include/navconfig/navconfig_version.h share/navconfig/schema/ButtonGroupWidget.schema.json
+    share/navconfig/schema/NavigationWidget.schema.json)
 
 # 1. The default layout.
 set(prefix ${WORK_DIR}/prefix)

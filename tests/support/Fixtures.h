@@ -70,6 +70,12 @@ ST_NODE makeNode(const QString& name);
 // count buttons of some length, keyed m_button00000 on, their names tagged.
 ButtonMap manyButtons(int count, const QString& tag);
 
+// Random documents that serve as either file: a separator, buttons and a
+// tree of entries, members of every node type and of none, numbers of every
+// kind, names given twice (distinct names under the leak checker, since Qt
+// leaks an object that a later member of the same name replaces).
+QList<QByteArray> generatedConfigFiles(unsigned seed, int count);
+
 // Runs body in a forked child and returns its exit code, or 128 plus the
 // signal that ended it. The child never returns into the test, and one that
 // hangs is ended by SIGALRM after 120 s.

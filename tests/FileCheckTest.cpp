@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// What navconf check says a file loads as is what the library loads.
+
+#include "FileCheck.h"
+#include "Fixtures.h"
+
+#include <cstdio>
+
+namespace {
+
+using records::loadedButtons;
+using records::loadedNav;
+
+// Loads bytes as each file in turn, beside a valid other file, and holds
+// the check's reading to the object's.
+void expectSameReading(const ConfigDir& dir, const QByteArray& bytes)
+{
+    {
+        SCOPED_TRACE("as the button group file");
+        dir.write(kButtonFile, bytes);
+        dir.write(kNavFile, "{\"items\": []}");
+        const navconf::ButtonFileReading reading = navconf::readButtonFile(bytes);
+        CJsonOpt loaded;
+        if (reading.buttons.isEmpty()) {
+            // The object adds its default button.
+            EXPECT_EQ(loaded.getButtonMap().keys(), QStringList{"m_button1"});
+            EXPECT_EQ(loadedButtons(loaded.getSeparatorPath(), {}),
+                      loadedButtons(reading.separatorPath, {}));
+        } else {
+            EXPECT_EQ(loadedButtons(loaded.getSeparatorPath(), loaded.getButtonMap()),
+                      loadedButtons(reading.separatorPath, reading.buttons));
+        }
+    }
+    {
+        SCOPED_TRACE("as the navigation file");
+        dir.write(kButtonFile, "{\"b\": {}}");
+        dir.write(kNavFile, bytes);
+        const navconf::NavigationFileReading reading = navconf::readNavigationFile(bytes);
+        CJsonOpt loaded;
+        EXPECT_EQ(loadedNav(loaded.getNavMap()), loadedNav(reading.nav));
+    }
+}
+
+} // namespace
+
+TEST_F(ConfigTest, CheckReadsEveryFileAsTheLibraryLoadsIt)
+{
+    QList<QByteArray> inputs;
+    for (const QString& name : {kButtonFile, kNavFile})
+        inputs << readFile(QStringLiteral(NAVCONFIG_SAMPLE_DIR "/") + name);
+    const QDir cases(QStringLiteral(NAVCONFIG_CORPUS_DIR "/json-test-suite/test_parsing"));
+    for (const QString& name : cases.entryList({"*.json"}, QDir::Files))
+        inputs << readFile(cases.filePath(name));
+    // Names that Qt reads otherwise than they are written: escapes, and a
+    // leading U+FEFF that it drops.
+    inputs << R"({"na\u006de": {"n\u0061me": "escaped", "used": 2}, "items": [{"\u006eame": "x"}]})"
+           << "{\"\xef\xbb\xbfseparator\": \"bom\", \"b\": {\"\xef\xbb\xbfname\": \"bom\"}}"
+           << "\xef\xbb\xbf{\"items\": [{\"name\": \"after a byte order mark\"}]}";
+#ifndef NAVCONFIG_LEAK_CHECKED
+    // Past 16 members Qt's parser keeps one of the values of a repeated name
+    // by an unstable sort: check has to ask Qt which.
+    for (int round = 0; round < 20; ++round) {
+        QByteArray big = "{";
+        for (int i = 0; i < 18; ++i)
+            big += "\"" + QByteArray(i % 3 == 0 ? "name" : "k" + QByteArray::number(i)) +
+                   "\": \"v" + QByteArray::number(round * 100 + i) + "\", ";
+        big += "\"name\": \"last\"}";
+        inputs << "{\"b\": " + big + ", \"items\": [" + big + "]}";
+    }
+#endif
+    inputs << generatedConfigFiles(21, 300);
+
+    int parsed = 0;
+    for (const QByteArray& bytes : inputs) {
+        SCOPED_TRACE(bytes.left(200).toStdString());
+        parsed += navconf::readButtonFile(bytes).parsed;
+        expectSameReading(dir, bytes);
+    }
+    std::printf("%d files, %d of them parsed, each read by check and loaded as both files\n",
+                int(inputs.size()), parsed);
+}
