@@ -13,6 +13,7 @@ cmake -S . -B "$build_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DNAVCONFIG_BUILD_
 # The export header is generated at configure time; nothing needs building.
 clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp src/JsonText.cpp src/TextMeasure.cpp src/ConfigFile.cpp \
     src/FastRead.cpp platform/logger/NuvLogger.cpp \
-    platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/common/ConfigFiles.cpp \
+    platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/navconf/FileCheck.cpp \
+    examples/common/ConfigFiles.cpp \
     examples/navigation-editor/EditorWindow.cpp examples/navigation-editor/main.cpp 2> >(grep -v " warnings generated" >&2)
 echo "lint: clean"

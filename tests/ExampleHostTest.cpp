@@ -429,9 +429,9 @@ TEST(ExampleHostCheck, ReportsEveryPlaceThatLoadsOtherwiseThanWritten)
             EXPECT_TRUE(found) << expectation.toStdString() << " not in\n"
                                << checked.out.toStdString();
         }
-        EXPECT_EQ(printed.filter(QRegularExpression("^" + QRegularExpression::escape(prefix)))
-                      .size(),
-                  places)
+        EXPECT_EQ(
+            printed.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))).size(),
+            places)
             << checked.out.toStdString();
     }
 }

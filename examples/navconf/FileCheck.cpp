@@ -57,8 +57,7 @@ private:
 
     static bool endsScalar(char c)
     {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' ||
-               c == '}';
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' || c == '}';
     }
 
     void skipString()
@@ -116,11 +115,7 @@ private:
     std::vector<Node> m_nodes;
 };
 
-enum class Holder
-{
-    Button,
-    Entry
-};
+enum class Holder { Button, Entry };
 
 struct FieldSpec
 {
@@ -231,17 +226,17 @@ public:
             listed.insert(member.key(), member.value());
         std::vector<Member> members;
         std::vector<std::vector<int>> occurrences;
+        QHash<QString, size_t> position;
         for (const int child : node(index).children) {
             const QString name = nameOf(node(child));
-            const auto known =
-                std::find_if(members.begin(), members.end(),
-                             [&](const Member& member) { return member.name == name; });
-            if (known == members.end()) {
+            const auto known = position.constFind(name);
+            if (known == position.constEnd()) {
+                position.insert(name, members.size());
                 members.push_back(
                     {name, child, listed.value(name), !loaded.value(name).isUndefined()});
                 occurrences.push_back({child});
             } else {
-                occurrences[size_t(known - members.begin())].push_back(child);
+                occurrences[*known].push_back(child);
             }
         }
         for (size_t i = 0; i < members.size(); ++i) {
@@ -282,11 +277,11 @@ public:
         return QStringLiteral("line %1, column %2").arg(place.line).arg(place.column);
     }
 
-    // What the file holds at a node, as a person reads it: the text of a
-    // scalar (cut short where long), "an object" or "an array" otherwise.
+    // What the file holds at a node, with its type where a string or a
+    // number alone would not say it.
     QString shown(const Node& at, const QJsonValue& value) const
     {
-        const QString text = textOf(at, value);
+        QString text = textOf(at, value);
         if (value.isString())
             return text + QStringLiteral(", a string");
         if (value.isDouble())
@@ -294,6 +289,8 @@ public:
         return text;
     }
 
+    // What the file holds at a node, as a person reads it: the text of a
+    // scalar (cut short where long), "an object" or "an array" otherwise.
     QString textOf(const Node& at, const QJsonValue& value) const
     {
         if (value.isObject())
@@ -310,9 +307,9 @@ public:
     // what loads instead.
     void wrongType(const Member& member, const QString& expected, const QString& instead)
     {
-        report(node(member.node).start, QStringLiteral("\"%1\" holds %2, not %3: %4")
-                                            .arg(member.name, shown(node(member.node), member.value),
-                                                 expected, instead));
+        report(node(member.node).start,
+               QStringLiteral("\"%1\" holds %2, not %3: %4")
+                   .arg(member.name, shown(node(member.node), member.value), expected, instead));
     }
 
     void unknown(const Member& member, const QString& of, const QStringList& known)
@@ -334,10 +331,10 @@ public:
                 notFound(member);
                 continue;
             }
-            const auto field = std::find_if(std::begin(kFields), std::end(kFields),
-                                            [&](const FieldSpec& spec) {
-                                                return member.name == QLatin1String(spec.key);
-                                            });
+            const auto field =
+                std::find_if(std::begin(kFields), std::end(kFields), [&](const FieldSpec& spec) {
+                    return member.name == QLatin1String(spec.key);
+                });
             if (field == std::end(kFields)) {
                 if (holder == Holder::Entry && member.name == QLatin1String("items"))
                     items = &member;
@@ -349,10 +346,10 @@ public:
                 continue;
             }
             readField(record, *field, member);
-            const bool dropped = holder == Holder::Button
-                                     ? member.name == QLatin1String("webType") ||
-                                           member.name == QLatin1String("url")
-                                     : member.name == QLatin1String("webData");
+            const bool dropped =
+                holder == Holder::Button
+                    ? member.name == QLatin1String("webType") || member.name == QLatin1String("url")
+                    : member.name == QLatin1String("webData");
             if (dropped)
                 report(node(member.node).keyStart,
                        QStringLiteral("\"%1\" loads, but the next save drops it: the %2 file "
@@ -435,7 +432,8 @@ private:
     {
         const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
         const int lineStart = *(next - 1);
-        const auto column = QString::fromUtf8(m_text.constData() + lineStart, offset - lineStart).size();
+        const auto column =
+            QString::fromUtf8(m_text.constData() + lineStart, offset - lineStart).size();
         return {int(next - m_lineStarts.begin()), int(column) + 1, QString()};
     }
 
@@ -488,16 +486,16 @@ class NavigationReader
 public:
     NavigationReader(Reader& reader, NavigationFileReading& reading)
         : m_reader(reader), m_reading(reading)
-    {
-    }
+    { }
 
     // The entries of one "items" array, filed under parentId; level 1 is
     // the top level. The loader reads three levels.
     void readEntries(const Reader::Member& items, int parentId, int level)
     {
-        const QString below = level == 1 ? QStringLiteral("no entries load")
-                                         : QStringLiteral("no entries load below this entry, and "
-                                                          "the next save writes an empty \"items\"");
+        const QString below = level == 1
+                                  ? QStringLiteral("no entries load")
+                                  : QStringLiteral("no entries load below this entry, and "
+                                                   "the next save writes an empty \"items\"");
         if (!items.value.isArray()) {
             m_reader.wrongType(items, QStringLiteral("an array"), below);
             return;
@@ -505,14 +503,13 @@ public:
         const QJsonArray entries = items.value.toArray();
         if (level > 3) {
             if (!entries.isEmpty())
-                m_reader.report(m_reader.node(items.node).start,
-                                QStringLiteral("%1 below the third level: not loaded, and the "
-                                               "next save drops %2")
-                                    .arg(entries.size() == 1
-                                             ? QStringLiteral("1 entry")
-                                             : QStringLiteral("%1 entries").arg(entries.size()),
-                                         entries.size() == 1 ? QStringLiteral("it")
-                                                             : QStringLiteral("them")));
+                m_reader.report(
+                    m_reader.node(items.node).start,
+                    QStringLiteral("%1 below the third level: not loaded, and the "
+                                   "next save drops %2")
+                        .arg(entries.size() == 1 ? QStringLiteral("1 entry")
+                                                 : QStringLiteral("%1 entries").arg(entries.size()),
+                             entries.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
             return;
         }
         const std::vector<int>& elements = m_reader.node(items.node).children;
@@ -525,12 +522,12 @@ public:
                 children = m_reader.readRecord(entry, element.node, element.value.toObject(),
                                                Holder::Entry);
             else
-                m_reader.report(m_reader.node(element.node).start,
-                                QStringLiteral("an element of \"items\" holds %1, not an object: "
-                                               "loads as an entry with every default, and the "
-                                               "next save writes it as one")
-                                    .arg(m_reader.shown(m_reader.node(element.node),
-                                                        element.value)));
+                m_reader.report(
+                    m_reader.node(element.node).start,
+                    QStringLiteral("an element of \"items\" holds %1, not an object: "
+                                   "loads as an entry with every default, and the "
+                                   "next save writes it as one")
+                        .arg(m_reader.shown(m_reader.node(element.node), element.value)));
             m_reading.nav[parentId].append(qMakePair(id, entry));
             if (children)
                 readEntries(*children, id, level + 1);
@@ -567,7 +564,8 @@ ButtonFileReading readButtonFile(const QByteArray& content)
             reader.report(reader.node(member.node).start,
                           QStringLiteral("button \"%1\" holds %2, not an object%3: loads as a "
                                          "button with every default")
-                              .arg(member.name, reader.shown(reader.node(member.node), member.value),
+                              .arg(member.name,
+                                   reader.shown(reader.node(member.node), member.value),
                                    suggestion(member.name, {QStringLiteral("separator")})));
         }
         reading.buttons.insert(member.name, button);

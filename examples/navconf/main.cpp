@@ -79,8 +79,8 @@ bool checkFile(const QString& name)
     out() << name << ": loads, but not as written in " << findings.size()
           << (findings.size() == 1 ? " place" : " places") << ":\n";
     for (const navconf::Finding& finding : findings)
-        out() << path << ":" << finding.line << ":" << finding.column << ": "
-              << finding.message << "\n";
+        out() << path << ":" << finding.line << ":" << finding.column << ": " << finding.message
+              << "\n";
     return false;
 }
 
