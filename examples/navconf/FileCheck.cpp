@@ -473,12 +473,21 @@ QList<Finding> inFileOrder(QList<Finding> findings)
     return findings;
 }
 
-QJsonValue parsed(const QByteArray& content, bool& ok)
+// Reads the root members of content with read, where its root is an
+// object; the findings come out in file order.
+template<typename Reading, typename Read>
+Reading readDocument(const QByteArray& content, const Read& read)
 {
+    Reading reading;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    ok = error.error == QJsonParseError::NoError;
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue();
+    reading.parsed = error.error == QJsonParseError::NoError;
+    if (!document.isObject())
+        return reading;
+    Reader reader(content);
+    read(reader, reading, reader.membersOf(0, document.object()));
+    reading.findings = inFileOrder(reader.findings);
+    return reading;
 }
 
 class NavigationReader
@@ -544,62 +553,56 @@ private:
 
 ButtonFileReading readButtonFile(const QByteArray& content)
 {
-    ButtonFileReading reading;
-    const QJsonValue root = parsed(content, reading.parsed);
-    if (!root.isObject())
-        return reading;
-    Reader reader(content);
-    for (const Reader::Member& member : reader.membersOf(0, root.toObject())) {
-        reader.markDropped(reader.node(member.node).keyStart,
-                           QStringLiteral("the name \"%1\"").arg(member.name), member.name);
-        if (member.name == QLatin1String("separator")) {
-            reading.separatorPath =
-                reader.readText(member, QStringLiteral("loads as an empty separator path"));
-            continue;
+    return readDocument<ButtonFileReading>(content, [](Reader& reader, ButtonFileReading& reading,
+                                                       const std::vector<Reader::Member>& root) {
+        for (const Reader::Member& member : root) {
+            reader.markDropped(reader.node(member.node).keyStart,
+                               QStringLiteral("the name \"%1\"").arg(member.name), member.name);
+            if (member.name == QLatin1String("separator")) {
+                reading.separatorPath =
+                    reader.readText(member, QStringLiteral("loads as an empty separator path"));
+                continue;
+            }
+            ST_NODE button;
+            if (member.value.isObject()) {
+                reader.readRecord(button, member.node, member.value.toObject(), Holder::Button);
+            } else {
+                reader.report(reader.node(member.node).start,
+                              QStringLiteral("button \"%1\" holds %2, not an object%3: loads as a "
+                                             "button with every default")
+                                  .arg(member.name,
+                                       reader.shown(reader.node(member.node), member.value),
+                                       suggestion(member.name, {QStringLiteral("separator")})));
+            }
+            reading.buttons.insert(member.name, button);
         }
-        ST_NODE button;
-        if (member.value.isObject()) {
-            reader.readRecord(button, member.node, member.value.toObject(), Holder::Button);
-        } else {
-            reader.report(reader.node(member.node).start,
-                          QStringLiteral("button \"%1\" holds %2, not an object%3: loads as a "
-                                         "button with every default")
-                              .arg(member.name,
-                                   reader.shown(reader.node(member.node), member.value),
-                                   suggestion(member.name, {QStringLiteral("separator")})));
-        }
-        reading.buttons.insert(member.name, button);
-    }
-    reading.findings = inFileOrder(reader.findings);
-    return reading;
+    });
 }
 
 NavigationFileReading readNavigationFile(const QByteArray& content)
 {
-    NavigationFileReading reading;
-    const QJsonValue root = parsed(content, reading.parsed);
-    if (!root.isObject())
-        return reading;
-    Reader reader(content);
-    NavigationReader entries(reader, reading);
-    const QStringList known = {QStringLiteral("configure"), QStringLiteral("items")};
-    for (const Reader::Member& member : reader.membersOf(0, root.toObject())) {
-        if (!member.found) {
-            reader.notFound(member);
-        } else if (member.name == QLatin1String("items")) {
-            entries.readEntries(member, -1, 1);
-        } else if (member.name == QLatin1String("configure")) {
-            // Not read, but carried over by every save as it loads.
-            if (!member.value.isObject())
-                reader.wrongType(member, QStringLiteral("an object"),
-                                 QStringLiteral("the next save writes an empty \"configure\""));
-            reader.reportRepeatsBelow(member.node, member.value);
-        } else {
-            reader.unknown(member, QStringLiteral("the navigation file"), known);
-        }
-    }
-    reading.findings = inFileOrder(reader.findings);
-    return reading;
+    return readDocument<NavigationFileReading>(
+        content, [](Reader& reader, NavigationFileReading& reading,
+                    const std::vector<Reader::Member>& root) {
+            NavigationReader entries(reader, reading);
+            const QStringList known = {QStringLiteral("configure"), QStringLiteral("items")};
+            for (const Reader::Member& member : root) {
+                if (!member.found) {
+                    reader.notFound(member);
+                } else if (member.name == QLatin1String("items")) {
+                    entries.readEntries(member, -1, 1);
+                } else if (member.name == QLatin1String("configure")) {
+                    // Not read, but carried over by every save as it loads.
+                    if (!member.value.isObject())
+                        reader.wrongType(
+                            member, QStringLiteral("an object"),
+                            QStringLiteral("the next save writes an empty \"configure\""));
+                    reader.reportRepeatsBelow(member.node, member.value);
+                } else {
+                    reader.unknown(member, QStringLiteral("the navigation file"), known);
+                }
+            }
+        });
 }
 
 } // namespace navconf
