@@ -14,7 +14,7 @@ set(navconfig_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # beside itself, and a pkg-config consumer finds the library at run time.
 list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" navconfig_system_libdir)
 if(navconfig_system_libdir EQUAL -1)
-    set_target_properties(navconfig nuv_logger nuv_fileutil PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(navconfig PROPERTIES INSTALL_RPATH "$ORIGIN")
     set(navconfig_pc_rpath " -Wl,-rpath,\${libdir}")
 else()
     set(navconfig_pc_rpath "")
@@ -29,8 +29,13 @@ install(FILES include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_export.
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/navconfig COMPONENT Development)
 
 if(NAVCONFIG_INSTALL_HOST_STANDINS)
-    install(TARGETS nuv_logger nuv_fileutil
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT HostStandIns)
+    foreach(name logger fileutil)
+        if(TARGET navconfig_nuv_${name})
+            set_target_properties(navconfig_nuv_${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+            install(TARGETS navconfig_nuv_${name}
+                LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT HostStandIns)
+        endif()
+    endforeach()
     install(FILES platform/logger/include/NuvLogger.h platform/fileutil/include/CFileUtil.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nuv_public COMPONENT HostStandIns)
 endif()
