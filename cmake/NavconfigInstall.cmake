@@ -28,7 +28,6 @@ install(FILES include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_export.
 if(NAVCONFIG_INSTALL_HOST_STANDINS)
     foreach(name logger fileutil)
         if(TARGET navconfig_nuv_${name})
-            set_target_properties(navconfig_nuv_${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
             install(TARGETS navconfig_nuv_${name}
                 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT HostStandIns)
         endif()

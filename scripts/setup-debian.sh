@@ -12,14 +12,14 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config binutils file dpkg-dev
     qtbase5-dev qttools5-dev-tools liblog4cplus-dev libnsl-dev libsimdjson-dev
-    libgtest-dev acl attr
+    libgtest-dev acl attr debhelper doxygen
 )
 for extra in "$@"; do
     case $extra in
         bench) packages+=(libbenchmark-dev) ;;
         lint) packages+=(clang-format clang-tidy git) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
-        docs) packages+=(doxygen) ;;
+        docs) ;;
         abi) packages+=(abigail-tools) ;;
         packaging) packages+=(lintian) ;;
         screenshots) packages+=(fonts-wqy-microhei) ;;
