@@ -47,3 +47,25 @@ endforeach()
 
 run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/opt/host)
 navconfig_run_installed_host("embedded" ${WORK_DIR}/opt/host)
+
+# The same libraries given to navconfig on its own as files: it links them
+# and builds no stand-in.
+set(alone ${WORK_DIR}/alone)
+run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${alone} -DCMAKE_CXX_COMPILER=${CXX}
+    -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF
+    -DNAVCONFIG_HOST_LOGGER=${build}/host/libnuv_logger.so
+    -DNAVCONFIG_HOST_LOGGER_INCLUDE_DIR=${WORK_DIR}/source/host
+    -DNAVCONFIG_HOST_FILEUTIL=${build}/host/libnuv_fileutil.so
+    -DNAVCONFIG_HOST_FILEUTIL_INCLUDE_DIR=${WORK_DIR}/source/host)
+run(${CMAKE_COMMAND} --build ${alone} -j 4)
+file(GLOB_RECURSE standins ${alone}/*nuv_*.so)
+if(standins)
+    message(FATAL_ERROR "navconfig built stand-ins beside the given libraries: ${standins}")
+endif()
+run(ldd ${alone}/libnavconfig.so.1)
+foreach(name nuv_logger nuv_fileutil)
+    if(NOT last_output MATCHES "lib${name}\\.so => ${build}/host/lib${name}\\.so")
+        message(FATAL_ERROR "navconfig does not use the given ${name}:\n${last_output}")
+    endif()
+endforeach()
+message(STATUS "alone: navconfig links the host libraries it was given")

@@ -8,7 +8,7 @@
 #   3. the Debian packages of debian/, installed with dpkg where the test
 #      runs as root (and removed again), otherwise unpacked with dpkg-deb.
 # No installation of navconfig may hold the stand-ins. Expects BUILD_DIR,
-# PROJECT_DIR, SOURCE_DIR, WORK_DIR and CXX.
+# PROJECT_DIR, SOURCE_DIR, WORK_DIR, CXX and VERSION.
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostFromDocs.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -120,7 +120,12 @@ expect_files(${WORK_DIR}/destdir/usr ${headers} ${libdir}/libnavconfig.so.1
 consume(destdir ${WORK_DIR}/destdir/usr ${libdir})
 
 # 3. The Debian packages; scripts/package.sh fails on a lintian tag that is
-# not overridden.
+# not overridden. Their version is the project's.
+execute_process(COMMAND dpkg-parsechangelog -l ${PROJECT_DIR}/debian/changelog -S Version
+    OUTPUT_VARIABLE deb_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT deb_version MATCHES "^${VERSION}-[0-9]+$")
+    message(FATAL_ERROR "debian/changelog gives ${deb_version}, the project ${VERSION}")
+endif()
 run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist)
 set(debs "")
 foreach(package libnavconfig1 libnavconfig-dev libnavconfig-doc libnavconfig1-dbgsym)
