@@ -382,7 +382,7 @@ TEST_F(ExampleHost, AMissingModelDirectoryIsNamed)
 {
     ASSERT_TRUE(QDir(host.model()).removeRecursively());
     const Outcome shown = run({"show"});
-    EXPECT_TRUE(shown.err.startsWith("navconf: warning: " + host.model() + " does not exist; using " +
-                                     host.top() + "/data\n"))
+    EXPECT_TRUE(shown.err.startsWith("navconf: warning: " + host.model() +
+                                     " does not exist; using " + host.top() + "/data\n"))
         << shown.err.toStdString();
 }

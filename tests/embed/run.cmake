@@ -17,14 +17,6 @@ add_custom_target(docs COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/p
 add_subdirectory(host)
 ]=])
 
-function(run)
-    execute_process(COMMAND ${ARGV} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${ARGV}\n failed (${result}):\n${out}\n${err}")
-    endif()
-    set(last_output "${out}" PARENT_SCOPE)
-endfunction()
-
 set(build ${WORK_DIR}/build)
 run(${CMAKE_COMMAND} -S ${WORK_DIR}/source -B ${build} -DCMAKE_CXX_COMPILER=${CXX}
     -DNAVCONFIG_SOURCE_DIR=${PROJECT_DIR} -DCMAKE_BUILD_TYPE=Release)

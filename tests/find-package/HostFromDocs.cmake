@@ -1,4 +1,16 @@
 # SPDX-License-Identifier: MIT
+# What the install and embedding tests share.
+
+# Runs a command; fails with its output where it fails, and leaves its
+# standard output in last_output.
+function(run)
+    execute_process(COMMAND ${ARGV} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${ARGV}\n failed (${result}):\n${out}\n${err}")
+    endif()
+    set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
 # Writes the host of docs/host-contract.md into OUT_DIR: every fenced code
 # block of the page whose first line is "// file: NAME" or "# file: NAME"
 # becomes the file NAME, so that the host is built from the page and nothing
