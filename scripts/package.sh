@@ -3,15 +3,17 @@
 # Builds the Debian packages of debian/ (libnavconfig1, libnavconfig-dev,
 # libnavconfig-doc and the -dbgsym package) with dpkg-buildpackage into
 # dist/ (or OUT_DIR), from a copy of the source tree in OUT_DIR/source, so
-# that neither the tree nor its parent directory gets build files. Runs
-# lintian on them where it is installed.
+# that neither the tree nor its parent directory gets build files. Where
+# lintian is installed (scripts/setup-debian.sh packaging), runs
+# lintian --pedantic on them and fails on any tag that debian/ does not
+# override.
 #
 #   scripts/package.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_dir=$(realpath -m "${1:-dist}")
 
-scripts/setup-debian.sh docs packaging
+scripts/setup-debian.sh
 version=$(dpkg-parsechangelog -S Version)
 source_dir=$out_dir/source/navconfig-${version%-*}
 rm -rf "$out_dir/source"
