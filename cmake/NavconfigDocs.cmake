@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
-# The API reference of the public headers, as HTML in docs/html of the build
-# tree: `cmake --build build --target docs`, where Doxygen is installed. A
-# warning (an undocumented public member, a broken reference) fails it.
+# The API reference of the public headers with the pages of docs/, as HTML
+# in docs/html of the build tree: `cmake --build build --target
+# navconfig_docs`, where Doxygen is installed. A warning (an undocumented
+# public member, a broken reference) fails it. Where it was built, the
+# install puts it into the documentation directory (component
+# Documentation).
 
 find_package(Doxygen QUIET)
 if(NOT DOXYGEN_FOUND)
@@ -20,6 +23,14 @@ set(DOXYGEN_MACRO_EXPANSION YES)
 set(DOXYGEN_EXPAND_ONLY_PREDEF YES)
 set(DOXYGEN_PREDEFINED NAVCONFIG_EXPORT=)
 set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
-doxygen_add_docs(docs
+set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${PROJECT_SOURCE_DIR}/docs/mainpage.md)
+set(DOXYGEN_HTML_TIMESTAMP NO)
+doxygen_add_docs(navconfig_docs
+    ${PROJECT_SOURCE_DIR}/docs/mainpage.md ${PROJECT_SOURCE_DIR}/docs/host-contract.md
+    ${PROJECT_SOURCE_DIR}/docs/file-formats.md
     ${PROJECT_SOURCE_DIR}/include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_version.h
     COMMENT "API reference in ${PROJECT_BINARY_DIR}/docs/html")
+if(NAVCONFIG_INSTALL)
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT Documentation OPTIONAL)
+endif()

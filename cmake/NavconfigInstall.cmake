@@ -8,16 +8,13 @@
 include(CMakePackageConfigHelpers)
 
 set(navconfig_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/navconfig)
-set(navconfig_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Outside the linker's own directories the library finds the host libraries
-# beside itself, and a pkg-config consumer finds the library at run time.
+# beside itself; in them it has no run path, which would hide a host
+# program's old-style DT_RPATH and which Debian does not allow.
 list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" navconfig_system_libdir)
 if(navconfig_system_libdir EQUAL -1)
-    set_target_properties(navconfig nuv_logger nuv_fileutil PROPERTIES INSTALL_RPATH "$ORIGIN")
-    set(navconfig_pc_rpath " -Wl,-rpath,\${libdir}")
-else()
-    set(navconfig_pc_rpath "")
+    set_target_properties(navconfig PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
 install(TARGETS navconfig EXPORT navconfigTargets
@@ -34,8 +31,12 @@ install(FILES docs/schema/ButtonGroupWidget.schema.json docs/schema/NavigationWi
     DESTINATION ${CMAKE_INSTALL_DATADIR}/navconfig/schema COMPONENT Development)
 
 if(NAVCONFIG_INSTALL_HOST_STANDINS)
-    install(TARGETS nuv_logger nuv_fileutil
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT HostStandIns)
+    foreach(name logger fileutil)
+        if(TARGET navconfig_nuv_${name})
+            install(TARGETS navconfig_nuv_${name}
+                LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT HostStandIns)
+        endif()
+    endforeach()
     install(FILES platform/logger/include/NuvLogger.h platform/fileutil/include/CFileUtil.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nuv_public COMPONENT HostStandIns)
 endif()
@@ -51,18 +52,18 @@ install(FILES ${PROJECT_BINARY_DIR}/navconfigConfig.cmake
     ${PROJECT_BINARY_DIR}/navconfigConfigVersion.cmake
     DESTINATION ${navconfig_cmake_dir} COMPONENT Development)
 
-# The .pc file finds its prefix from where it lies, so that the installed
-# tree can move (DESTDIR, an unpacked package); absolute directories stay.
-file(RELATIVE_PATH navconfig_pc_prefix
-    "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
-string(REGEX REPLACE "/$" "" navconfig_pc_prefix "\${pcfiledir}/${navconfig_pc_prefix}")
-foreach(kind LIBDIR INCLUDEDIR)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
-        set(navconfig_pc_${kind} "${CMAKE_INSTALL_${kind}}")
-    else()
-        set(navconfig_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
-    endif()
-endforeach()
-configure_file(cmake/navconfig.pc.in ${PROJECT_BINARY_DIR}/navconfig.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/navconfig.pc
-    DESTINATION ${navconfig_pkgconfig_dir} COMPONENT Development)
+# The .pc file is written when it is installed, for the prefix it is
+# installed to (`cmake --install --prefix` included), with absolute
+# directories, the form in which pkg-config drops the system ones. A tree
+# moved elsewhere (DESTDIR, an unpacked package) is used with
+# `pkg-config --define-variable=prefix=DIR`.
+install(CODE "
+    set(navconfig_pc_template \"${PROJECT_SOURCE_DIR}/cmake/navconfig.pc.in\")
+    set(navconfig_pc_file \"${PROJECT_BINARY_DIR}/pc/navconfig.pc\")
+    set(navconfig_pc_libdir \"${CMAKE_INSTALL_LIBDIR}\")
+    set(navconfig_pc_includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    set(navconfig_system_dirs \"${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES}\")
+    set(PROJECT_DESCRIPTION \"${PROJECT_DESCRIPTION}\")
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")"
+    COMPONENT Development)
+install(SCRIPT cmake/NavconfigWritePc.cmake COMPONENT Development)

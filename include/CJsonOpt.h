@@ -84,6 +84,19 @@ struct ST_NODE
 /// **Errors.** A file that does not load is reported once, at ERROR level, to
 /// the host's logger; the saves return false. Where a save returns false it
 /// has left its file as it was: it writes the whole new text or nothing.
+///
+/// The file formats are in \ref file-formats, and what the host's libraries
+/// provide in \ref host-contract.
+///
+/// \code
+/// CJsonOpt config; // loads both files
+/// ST_NODE reports;
+/// reports.name = QObject::tr("Reports");
+/// config.getNavMap()[-1].append(qMakePair(1000, reports)); // an id not yet in the map
+/// config.getButtonMap()[QStringLiteral("m_button2")].used = 0;
+/// if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
+///     qWarning("configuration not saved; both files are as they were");
+/// \endcode
 class NAVCONFIG_EXPORT CJsonOpt
 {
 public:
@@ -92,15 +105,15 @@ public:
     /// loaded, adds the default button "m_button1".
     CJsonOpt();
     /// Copies the paths and the maps; reads no file.
-    CJsonOpt(const CJsonOpt&);
+    CJsonOpt(const CJsonOpt& other);
     /// Takes over the paths and the maps; the source is left with empty maps.
-    CJsonOpt(CJsonOpt&&) noexcept;
+    CJsonOpt(CJsonOpt&& other) noexcept;
     /// Saves nothing and touches no file.
     ~CJsonOpt();
     /// Copies the paths and the maps; reads no file.
-    CJsonOpt& operator=(const CJsonOpt&);
+    CJsonOpt& operator=(const CJsonOpt& other);
     /// Takes over the paths and the maps; the source is left with empty maps.
-    CJsonOpt& operator=(CJsonOpt&&) noexcept;
+    CJsonOpt& operator=(CJsonOpt&& other) noexcept;
 
     /// The button map: button key to button, in key order. The reference is
     /// valid as long as the object.
@@ -112,36 +125,43 @@ public:
     /// The separator path that the button group file holds beside the
     /// buttons. The reference is valid as long as the object.
     QString& getSeparatorPath();
-    /// A copy of the button filed under the key, or a fresh ST_NODE where
+    /// A copy of the button filed under \p key, or a fresh ST_NODE where
     /// there is none; adds no key.
-    ST_NODE getStButton(const QString&);
+    /// \param key the button key, the button's member name in the file
+    ST_NODE getStButton(const QString& key);
 
     /// Writes the map's buttons and the object's separator path to the
     /// button group file.
     ///
+    /// \param buttonMap the buttons to write, by button key
     /// \return true when the whole file was written. false, with the file as
     /// it was, where it cannot be written (a missing directory, a read-only
     /// file, a FIFO or a directory in its place, a full disk), where the text
     /// would pass 64 MiB or cost too much memory to load again, or where the
     /// current file does not parse and its bytes cannot first be kept beside
     /// it as "ButtonGroupWidget.json.broken".
-    bool saveButtonJson(const QMap<QString, ST_NODE>&);
+    bool saveButtonJson(const QMap<QString, ST_NODE>& buttonMap);
     /// Rewrites the navigation file's entries from the map, walking it from
     /// -1, and keeps the file's "configure" object.
     ///
+    /// \param navMap the entries to write: a parent's node id to its
+    ///        children's (node id, entry) pairs, -1 for the top level
     /// \return true when the whole file was written. false, with the file as
     /// it was, where the current file is missing or does not parse (logged),
     /// where it cannot be written, where the map's entries lead back to an
     /// entry on their own path or nest deeper than 511 levels, or where the
     /// text would pass 64 MiB or cost too much memory to load again.
-    bool saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>&);
+    bool saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& navMap);
     /// Writes both files: saveButtonJson(), then saveNavJson().
     ///
+    /// \param buttonMap the buttons, as saveButtonJson() takes them
+    /// \param navMap the entries, as saveNavJson() takes them
     /// \return true when both were written. false where the button group
     /// file fails (the navigation file is then untouched), or where the
     /// navigation file fails; the button group file is then written again
     /// from the object's own buttons.
-    bool saveJson(const QMap<QString, ST_NODE>&, const QMap<int, QList<QPair<int, ST_NODE>>>&);
+    bool saveJson(const QMap<QString, ST_NODE>& buttonMap,
+                  const QMap<int, QList<QPair<int, ST_NODE>>>& navMap);
 
 private:
     void readBtnJson(const QString&);

@@ -25,7 +25,7 @@ cmake --build build-fuzz -j "$(nproc)" >/dev/null
 # replaces, which the fuzzers find at once; leaks of the library are checked
 # by the sanitizer run of the test suite.
 export ASAN_OPTIONS=detect_leaks=0
-corpus_cases=../shared/corpus/json-test-suite/test_parsing
+corpus_cases=tests/data/json-test-suite/test_parsing
 mkdir -p build-fuzz/artifacts
 
 # Every committed case: libFuzzer names its finds crash-<sha1>, oom-<sha1>
@@ -47,8 +47,8 @@ for target in "${targets[@]}"; do
     fi
     work=build-fuzz/corpus-$target
     mkdir -p "$work"
-    dirs=("$work" "$seeds")
-    [ -d "$corpus_cases" ] && dirs+=("$corpus_cases")
+    dirs=("$work" "$seeds" "$corpus_cases")
+    dirs+=("$corpus_cases")
     log=build-fuzz/$target.log
     if ! build-fuzz/fuzz/$target -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
             -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then

@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages libnavconfig1 and libnavconfig-dev for /usr into
-# dist/ (or OUT_DIR), from a build tree of their own (build-package, or
-# BUILD_DIR).
+# Builds the Debian packages of debian/ (libnavconfig1, libnavconfig-dev,
+# libnavconfig-doc and the -dbgsym package) with dpkg-buildpackage into
+# dist/ (or OUT_DIR), from a copy of the source tree in OUT_DIR/source, so
+# that neither the tree nor its parent directory gets build files. Where
+# lintian is installed (scripts/setup-debian.sh packaging), runs
+# lintian --pedantic on them and fails on any tag that debian/ does not
+# override.
 #
-#   scripts/package.sh [OUT_DIR [BUILD_DIR]]
+#   scripts/package.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_dir=$(realpath -m "${1:-dist}")
-build_dir=${2:-build-package}
 
 scripts/setup-debian.sh
-cmake -S . -B "$build_dir" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" >/dev/null
-mkdir -p "$out_dir"
-(cd "$build_dir" && cpack -G DEB -B "$out_dir/cpack" >/dev/null)
-mv "$out_dir"/cpack/*.deb "$out_dir"/
-rm -rf "$out_dir/cpack"
+version=$(dpkg-parsechangelog -S Version)
+source_dir=$out_dir/source/navconfig-${version%-*}
+rm -rf "$out_dir/source"
+mkdir -p "$source_dir"
+# What git tracks or would track; a tree without git is copied whole but for
+# its build directories.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        xargs -0 cp -P --parents -t "$source_dir"
+else
+    tar -c --exclude='./build*' --exclude=./dist --exclude=./.git . | tar -x -C "$source_dir"
+fi
+(cd "$source_dir" && dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
+    { tail -n 40 "$out_dir/source/build.log"; echo "package.sh: dpkg-buildpackage failed" >&2; exit 1; }
+rm -f "$out_dir"/*.deb "$out_dir"/*.ddeb
+mv "$out_dir"/source/*.deb "$out_dir"/source/*.changes "$out_dir"/source/*.buildinfo "$out_dir"/
+if command -v lintian >/dev/null; then
+    lintian --pedantic --fail-on error,warning,info,pedantic "$out_dir"/*.changes
+fi
 ls "$out_dir"/*.deb

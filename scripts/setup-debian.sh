@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what navconfig needs on Debian 12, where it is missing: by default
-# what building, testing and the example host need; each named extra adds
-# the tools of one more job.
+# what building, testing (the Debian packages included) and the example host
+# need; each named extra adds the tools of one more job.
 #
 #   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging] [screenshots]
 #
@@ -12,14 +12,14 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config binutils file dpkg-dev
     qtbase5-dev qttools5-dev-tools liblog4cplus-dev libnsl-dev libsimdjson-dev
-    libgtest-dev acl attr python3-jsonschema
+    libgtest-dev acl attr debhelper doxygen python3-jsonschema
 )
 for extra in "$@"; do
     case $extra in
         bench) packages+=(libbenchmark-dev) ;;
         lint) packages+=(clang-format clang-tidy git) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
-        docs) packages+=(doxygen) ;;
+        docs) ;; # doxygen is a default: the packages carry the API reference
         abi) packages+=(abigail-tools) ;;
         packaging) packages+=(lintian) ;;
         screenshots) packages+=(fonts-wqy-microhei) ;;

@@ -719,8 +719,10 @@ void restoreContent(int fd, const QByteArray& old, qint64 reached)
     qint64 written = 0;
     writeAll(fd, old.constData(), std::min<qint64>(reached, old.size()), true, written);
     struct stat info = {};
-    if (::fstat(fd, &info) == 0 && info.st_size != old.size())
-        static_cast<void>(::ftruncate(fd, off_t(old.size())));
+    if (::fstat(fd, &info) == 0 && info.st_size != old.size()) {
+        const int truncated = ::ftruncate(fd, off_t(old.size()));
+        static_cast<void>(truncated);
+    }
     ::fdatasync(fd);
 }
 
@@ -788,7 +790,11 @@ public:
         // The copy is its owner's alone: the file's group, an ACL or a
         // directory that kept others out of it does not come along, and the
         // copy lies where others may look.
-        static_cast<void>(::fchown(file.fd(), old.st_uid, old.st_gid));
+        // Best effort: a copy that keeps the saving user as its owner is
+        // still private to it. (A result cast to void would not silence
+        // _FORTIFY_SOURCE's warn_unused_result.)
+        const int chowned = ::fchown(file.fd(), old.st_uid, old.st_gid);
+        static_cast<void>(chowned);
         if (::fchmod(file.fd(), old.st_mode & 0600) != 0 || ::fsync(file.fd()) != 0)
             return false;
         const QByteArray& temporary = file.name();

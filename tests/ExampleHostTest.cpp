@@ -435,3 +435,14 @@ TEST(ExampleHostCheck, ReportsEveryPlaceThatLoadsOtherwiseThanWritten)
             << checked.out.toStdString();
     }
 }
+
+// A host whose data/model is missing is told where the library looks
+// instead, before it edits anything there.
+TEST_F(ExampleHost, AMissingModelDirectoryIsNamed)
+{
+    ASSERT_TRUE(QDir(host.model()).removeRecursively());
+    const Outcome shown = run({"show"});
+    EXPECT_TRUE(shown.err.startsWith("navconf: warning: " + host.model() +
+                                     " does not exist; using " + host.top() + "/data\n"))
+        << shown.err.toStdString();
+}

@@ -11,10 +11,7 @@ namespace {
 
 QString corpusDir()
 {
-    const QByteArray fromEnvironment = qgetenv("NAVCONFIG_CORPUS_DIR");
-    const QString root = fromEnvironment.isEmpty() ? QStringLiteral(NAVCONFIG_CORPUS_DIR)
-                                                   : QString::fromLocal8Bit(fromEnvironment);
-    return root + QStringLiteral("/json-test-suite/test_parsing");
+    return QStringLiteral(NAVCONFIG_CORPUS_DIR "/json-test-suite/test_parsing");
 }
 
 bool qtAccepts(const QByteArray& bytes)
@@ -84,9 +81,8 @@ TEST_F(ConfigTest, PublicJsonTestCasesNeitherCrashNorLoseAnything)
 {
     const QDir cases(corpusDir());
     const QStringList names = cases.entryList({"*.json"}, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        GTEST_SKIP() << "no JSON test cases at " << corpusDir().toStdString()
-                     << " (set NAVCONFIG_CORPUS_DIR to the corpus directory)";
+    // The cases are part of the source tree: none found is a broken checkout.
+    ASSERT_EQ(names.size(), 318) << "JSON test cases at " << corpusDir().toStdString();
     int accepted = 0;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());

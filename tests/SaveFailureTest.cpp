@@ -131,13 +131,13 @@ TEST_F(ConfigTest, SavesIntoAFileThatIsADirectoryFail)
 // content, and the file's permission bits stay as they were.
 TEST_F(ConfigTest, SymlinksAndPermissionBitsSurviveASave)
 {
-    ASSERT_TRUE(QDir().mkpath(dir.root() + "/shared"));
-    const QString buttonTarget = dir.root() + "/shared/buttons.json";
-    const QString navTarget = dir.root() + "/shared/nav.json";
+    ASSERT_TRUE(QDir().mkpath(dir.root() + "/targets"));
+    const QString buttonTarget = dir.root() + "/targets/buttons.json";
+    const QString navTarget = dir.root() + "/targets/nav.json";
     writeFile(buttonTarget, kOldButtons);
     writeFile(navTarget, kOldNav);
-    ASSERT_TRUE(QFile::link("../../shared/buttons.json", dir.path(kButtonFile)));
-    ASSERT_TRUE(QFile::link("../../shared/nav.json", dir.path(kNavFile)));
+    ASSERT_TRUE(QFile::link("../../targets/buttons.json", dir.path(kButtonFile)));
+    ASSERT_TRUE(QFile::link("../../targets/nav.json", dir.path(kNavFile)));
     ASSERT_EQ(::chmod(QFile::encodeName(buttonTarget).constData(), 0640), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(navTarget).constData(), 0600), 0);
 

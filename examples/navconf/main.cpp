@@ -540,6 +540,17 @@ int main(int argc, char** argv)
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.process(app);
 
+    // Where data/model is missing the library's walk stops short of it (a
+    // program in /usr/bin ends at /): say where the files would be.
+    QDir expected(QCoreApplication::applicationDirPath());
+    expected.cdUp();
+    expected.cdUp();
+    if (!QFileInfo(expected.filePath(QStringLiteral("data/model"))).isDir())
+        err() << "navconf: warning: "
+              << QDir::toNativeSeparators(expected.filePath(QStringLiteral("data/model")))
+              << " does not exist; using " << QDir::toNativeSeparators(configDir().path())
+              << Qt::endl;
+
     QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {
         err() << parser.helpText();

@@ -1,23 +1,18 @@
 # SPDX-License-Identifier: MIT
-# Installs navconfig as a host's build would find it and builds and runs the
-# consumer project against each installation, through find_package and
-# through pkg-config alone:
+# Installs navconfig as a host's build would find it, and builds and runs the
+# host of docs/host-contract.md (its own logger and utility libraries
+# included) against each installation, through find_package, and a consumer
+# through pkg-config alone; every program runs without LD_LIBRARY_PATH:
 #   1. the tests' build installed with --prefix (lib/, the default layout);
 #   2. a build for /usr installed with DESTDIR (Debian's multiarch libdir);
-#   3. the Debian packages of that build, unpacked with dpkg-deb.
-# The host's own libraries lie in HOST_LIB_DIR, on the loader's path as a
-# real host's are; no installation may hold them. Expects BUILD_DIR, PROJECT_DIR,
-# SOURCE_DIR, WORK_DIR, HOST_LIB_DIR and CXX.
+#   3. the Debian packages of debian/, installed with dpkg where the test
+#      runs as root (and removed again), otherwise unpacked with dpkg-deb.
+# No installation of navconfig may hold the stand-ins. Expects BUILD_DIR,
+# PROJECT_DIR, SOURCE_DIR, WORK_DIR, CXX and VERSION.
 
+include(${CMAKE_CURRENT_LIST_DIR}/HostFromDocs.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
-
-function(run)
-    execute_process(COMMAND ${ARGV} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${ARGV}\n failed (${result}):\n${out}\n${err}")
-    endif()
-    set(last_output "${out}" PARENT_SCOPE)
-endfunction()
+unset(ENV{LD_LIBRARY_PATH})
 
 function(expect_files root)
     foreach(path ${ARGN})
@@ -31,21 +26,41 @@ function(expect_files root)
     endif()
 endfunction()
 
-# Builds and runs the consumer against the installation whose prefix
-# (as installed, after DESTDIR or unpacking) is prefix and whose library
-# directory below it is libdir.
-function(consume label prefix libdir)
-    set(build ${WORK_DIR}/${label}-cmake)
-    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
-        -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath-link,${HOST_LIB_DIR}")
-    run(${CMAKE_COMMAND} --build ${build})
-    set(ENV{LD_LIBRARY_PATH} ${HOST_LIB_DIR})
-    run(${build}/consumer)
-    message(STATUS "${label}, find_package: ${last_output}")
+set(host_source ${WORK_DIR}/host-source)
+navconfig_host_from_docs(${PROJECT_DIR}/docs/host-contract.md ${host_source})
 
+# Builds the host against the installation whose prefix (as installed,
+# after DESTDIR or unpacking) is prefix, installs it into its own tree and
+# runs it; then builds the consumer with the flags of pkg-config and runs
+# it. An installation for /usr that lies elsewhere is read with its prefix
+# defined where it lies.
+function(consume label prefix libdir)
+    set(build ${WORK_DIR}/${label}-host)
+    set(prefix_path "")
+    set(pc_args "")
+    set(prefix_path -DCMAKE_PREFIX_PATH=${prefix})
     set(ENV{PKG_CONFIG_PATH} ${prefix}/${libdir}/pkgconfig)
-    run(pkg-config --cflags --libs navconfig)
+    if(prefix MATCHES "/usr$")
+        set(pc_args --define-variable=prefix=${prefix})
+    endif()
+    run(${CMAKE_COMMAND} -S ${host_source} -B ${build} ${prefix_path}
+        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON)
+    run(${CMAKE_COMMAND} --build ${build})
+    run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/${label}-opt/host)
+    navconfig_run_installed_host("${label}, find_package" ${WORK_DIR}/${label}-opt/host)
+
+    run(pkg-config ${pc_args} --cflags --libs navconfig)
     string(STRIP "${last_output}" flags)
+    if(pc_args)
+        # A moved tree: its prefix for navconfig alone, Qt's as they are.
+        run(pkg-config ${pc_args} --maximum-traverse-depth=2 --cflags --libs navconfig)
+        string(STRIP "${last_output}" flags)
+        run(pkg-config --cflags --libs Qt5Core)
+        string(STRIP "${flags} ${last_output}" flags)
+    endif()
+    if(flags MATCHES "\\.\\.")
+        message(FATAL_ERROR "pkg-config's flags are not canonical: ${flags}")
+    endif()
     separate_arguments(flags UNIX_COMMAND "${flags}")
     foreach(flag ${flags})
         if(flag MATCHES "^-[IL](/.*)")
@@ -53,16 +68,20 @@ function(consume label prefix libdir)
                 message(FATAL_ERROR "pkg-config names a missing directory: ${flag}")
             endif()
         endif()
+        if(flag MATCHES "^-L/usr/lib")
+            message(FATAL_ERROR "pkg-config keeps a system directory: ${flag}")
+        endif()
     endforeach()
-    run(${CXX} ${SOURCE_DIR}/consumer.cpp ${flags} -Wl,-rpath-link,${HOST_LIB_DIR}
-        -o ${WORK_DIR}/${label}-pc)
     # A library outside the loader's directories is found through the .pc
-    # file's rpath; one meant for /usr needs none, and lies below DESTDIR.
-    if(NOT label STREQUAL default)
-        set(ENV{LD_LIBRARY_PATH} ${HOST_LIB_DIR}:${prefix}/${libdir})
+    # file's rpath; one meant for /usr below DESTDIR needs one of its own.
+    set(navconfig_rpath "")
+    if(prefix MATCHES "/usr$")
+        set(navconfig_rpath -Wl,-rpath,${prefix}/${libdir})
     endif()
+    run(${CXX} ${SOURCE_DIR}/consumer.cpp ${flags} ${navconfig_rpath} -Wl,--no-as-needed
+        -L${build} -lnuv_logger -lnuv_fileutil -Wl,-rpath,${build} -o ${WORK_DIR}/${label}-pc)
     run(${WORK_DIR}/${label}-pc)
-    unset(ENV{LD_LIBRARY_PATH})
+    unset(ENV{PKG_CONFIG_PATH})
     message(STATUS "${label}, pkg-config: ${last_output}")
 endfunction()
 
@@ -93,29 +112,62 @@ expect_files(${WORK_DIR}/destdir/usr ${headers} ${libdir}/libnavconfig.so.1
     ${libdir}/cmake/navconfig/navconfigConfig.cmake ${libdir}/pkgconfig/navconfig.pc)
 consume(destdir ${WORK_DIR}/destdir/usr ${libdir})
 
-# 3. The Debian packages, unpacked.
-run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist ${usr_build})
-foreach(package libnavconfig1 libnavconfig-dev)
+# 3. The Debian packages; scripts/package.sh fails on a lintian tag that is
+# not overridden. Their version is the project's.
+execute_process(COMMAND dpkg-parsechangelog -l ${PROJECT_DIR}/debian/changelog -S Version
+    OUTPUT_VARIABLE deb_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT deb_version MATCHES "^${VERSION}-[0-9]+$")
+    message(FATAL_ERROR "debian/changelog gives ${deb_version}, the project ${VERSION}")
+endif()
+run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist)
+set(debs "")
+foreach(package libnavconfig1 libnavconfig-dev libnavconfig-doc libnavconfig1-dbgsym)
     file(GLOB deb ${WORK_DIR}/dist/${package}_*.deb)
     if(NOT deb)
         message(FATAL_ERROR "no ${package} package in ${WORK_DIR}/dist")
     endif()
-    run(dpkg-deb -x ${deb} ${WORK_DIR}/unpacked)
+    list(APPEND debs ${deb})
 endforeach()
-expect_files(${WORK_DIR}/unpacked/usr ${headers} ${libdir}/libnavconfig.so.1
-    share/doc/libnavconfig1/copyright share/doc/libnavconfig-dev/copyright)
-consume(package ${WORK_DIR}/unpacked/usr ${libdir})
-
-find_program(LINTIAN lintian)
-if(LINTIAN)
-    file(GLOB debs ${WORK_DIR}/dist/*.deb)
-    execute_process(COMMAND ${LINTIAN} ${debs} OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(out MATCHES "(^|\n)E: ")
-        message(FATAL_ERROR "lintian reports errors:\n${out}")
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND dpkg-query -W -f=\${Status} libnavconfig1 OUTPUT_VARIABLE status
+    ERROR_QUIET)
+if(uid STREQUAL "0" AND NOT status MATCHES "installed")
+    # dpkg waits for no lock of its own: another installation running
+    # elsewhere is waited for here.
+    foreach(attempt RANGE 30)
+        execute_process(COMMAND dpkg -i ${debs} RESULT_VARIABLE result OUTPUT_VARIABLE out
+            ERROR_VARIABLE err)
+        if(result EQUAL 0 OR NOT err MATCHES "lock")
+            break()
+        endif()
+        execute_process(COMMAND sleep 2)
+    endforeach()
+    if(NOT result EQUAL 0)
+        execute_process(COMMAND dpkg --purge libnavconfig-dev libnavconfig-doc
+            libnavconfig1-dbgsym libnavconfig1)
+        message(FATAL_ERROR "dpkg -i failed:\n${out}\n${err}")
     endif()
-    message(STATUS "lintian: no errors")
+    expect_files(/usr ${headers} ${libdir}/libnavconfig.so.1 ${libdir}/pkgconfig/navconfig.pc
+        share/doc/libnavconfig-doc/html/index.html share/doc/libnavconfig-doc/html/host-contract.html)
+    set(installed_ok OFF)
+    # The packages go again whatever the host does.
+    execute_process(COMMAND ${CMAKE_COMMAND} -DCXX=${CXX} -DWORK_DIR=${WORK_DIR}
+        -DSOURCE_DIR=${SOURCE_DIR} -DPROJECT_DIR=${PROJECT_DIR} -DHOST_SOURCE=${host_source}
+        -DLIBDIR=${libdir} -P ${CMAKE_CURRENT_LIST_DIR}/installed.cmake
+        RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    execute_process(COMMAND dpkg --purge libnavconfig-dev libnavconfig-doc libnavconfig1-dbgsym
+        libnavconfig1 OUTPUT_QUIET)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "against the installed packages:\n${out}\n${err}")
+    endif()
+    message(STATUS "${out}")
 else()
-    message(STATUS "lintian not installed: the packages are not checked")
+    foreach(deb ${debs})
+        run(dpkg-deb -x ${deb} ${WORK_DIR}/unpacked)
+    endforeach()
+    expect_files(${WORK_DIR}/unpacked/usr ${headers} ${libdir}/libnavconfig.so.1
+        share/doc/libnavconfig1/copyright share/doc/libnavconfig-doc/html/index.html)
+    consume(package ${WORK_DIR}/unpacked/usr ${libdir})
 endif()
 
 # 4. The stand-ins of the host libraries, installed only when asked.

@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: MIT
+# Runs at install time: writes navconfig.pc for CMAKE_INSTALL_PREFIX and
+# installs it. Outside the linker's own directories the flags carry an rpath
+# to the library.
+foreach(kind libdir includedir)
+    if(IS_ABSOLUTE "${navconfig_pc_${kind}}")
+        set(navconfig_pc_${kind}_value "${navconfig_pc_${kind}}")
+    else()
+        set(navconfig_pc_${kind}_value "\${prefix}/${navconfig_pc_${kind}}")
+    endif()
+endforeach()
+if(IS_ABSOLUTE "${navconfig_pc_libdir}")
+    set(full_libdir "${navconfig_pc_libdir}")
+else()
+    set(full_libdir "${CMAKE_INSTALL_PREFIX}/${navconfig_pc_libdir}")
+endif()
+set(navconfig_pc_rpath "")
+list(FIND navconfig_system_dirs "${full_libdir}" system_index)
+if(system_index EQUAL -1)
+    set(navconfig_pc_rpath " -Wl,-rpath,\${libdir}")
+endif()
+set(navconfig_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+set(navconfig_pc_LIBDIR "${navconfig_pc_libdir_value}")
+set(navconfig_pc_INCLUDEDIR "${navconfig_pc_includedir_value}")
+configure_file(${navconfig_pc_template} ${navconfig_pc_file} @ONLY)
+file(INSTALL ${navconfig_pc_file} DESTINATION "${full_libdir}/pkgconfig")
