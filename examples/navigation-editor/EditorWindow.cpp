@@ -311,10 +311,13 @@ void EditorWindow::buildActions()
     undo->setObjectName(QStringLiteral("undo"));
     undo->setIcon(icon("edit-undo", QStyle::SP_ArrowBack));
     undo->setShortcut(QKeySequence::Undo);
+    // The menu names the step; the toolbar keeps its word.
+    undo->setIconText(tr("Undo"));
     QAction* redo = m_undo->createRedoAction(this, tr("&Redo"));
     redo->setObjectName(QStringLiteral("redo"));
     redo->setIcon(icon("edit-redo", QStyle::SP_ArrowForward));
     redo->setShortcut(QKeySequence::Redo);
+    redo->setIconText(tr("Redo"));
 
     // Remove entry and Remove button share Delete: only one of them is
     // enabled at a time, for what is selected.

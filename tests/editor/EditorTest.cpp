@@ -377,8 +377,9 @@ TEST_F(Editor, EveryEditUndoesAndRedoes)
         EXPECT_EQ(held(*window), after);
         EXPECT_TRUE(window->isWindowModified());
         // The form shows what is selected after the step.
-        if (QTreeWidgetItem* current = tree(*window)->currentItem())
+        if (QTreeWidgetItem* current = tree(*window)->currentItem()) {
             EXPECT_EQ(window->findChild<QLineEdit*>("nameEdit")->text(), current->text(0));
+        }
     }
 }
 
@@ -448,8 +449,9 @@ TEST_F(Editor, UnsavedEditsAreNeverLostWithoutAsking)
         CJsonOpt loaded;
         EXPECT_EQ(loaded.getNavMap().value(-1).at(0).second.name,
                   row.writes ? "Start" : QStringLiteral("首页 Home"));
-        if (!row.writes)
+        if (!row.writes) {
             EXPECT_EQ(files(), untouched);
+        }
         if (row.closes)
             continue;
         EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0),
@@ -644,6 +646,36 @@ TEST(EditorScreenshot, RendersTheWindowToAPng)
     const QImage shot(tmp.path() + "/shot.png");
     EXPECT_GE(shot.width(), 800);
     EXPECT_GE(shot.height(), 500);
+}
+
+// The README's pictures: the window as it opens, after an edit and with
+// its Edit menu open.
+TEST(EditorScreenshot, RendersTheREADMEsPictures)
+{
+    QTemporaryDir tmp;
+    QDir().mkpath(tmp.path() + "/D/app/bin");
+    QDir().mkpath(tmp.path() + "/D/data/model");
+    const QString program = tmp.path() + "/D/app/bin/navconfig_editor_screenshots";
+    ASSERT_TRUE(QFile::copy(NAVCONFIG_EDITOR_SCREENSHOTS_FILE, program));
+    for (const QString& name : {kButtonFile, kNavFile})
+        writeFile(tmp.path() + "/D/data/model/" + name, sample(name));
+    QProcess shots;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    shots.setProcessEnvironment(environment);
+    shots.start(program, {tmp.path()});
+    ASSERT_TRUE(shots.waitForFinished(30000));
+    EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
+    for (const char* name :
+         {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png"}) {
+        SCOPED_TRACE(name);
+        const QImage shot(tmp.path() + "/" + name);
+        EXPECT_GE(shot.width(), 800);
+        EXPECT_GE(shot.height(), 500);
+    }
+    // The edit was saved nowhere.
+    EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kNavFile), sample(kNavFile));
 }
 
 // Help and the version need no display; a usage error exits with 2.
