@@ -292,56 +292,62 @@ void EditorWindow::buildActions()
         return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
     };
     const auto make = [&](const char* name, const QString& text, const QIcon& image,
-                          const QKeySequence& keys, const std::function<void()>& run) {
+                          const QList<QKeySequence>& keys, const std::function<void()>& run) {
         auto* action = new QAction(image, text, this);
         action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
+        action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, run);
         m_actions.insert(action->objectName(), action);
         return action;
     };
     QAction* save = make("save", tr("&Save"), icon("document-save", QStyle::SP_DialogSaveButton),
-                         QKeySequence::Save, [this] { this->save(); });
-    QAction* reload = make("reload", tr("&Reload"), icon("view-refresh", QStyle::SP_BrowserReload),
-                           QKeySequence::Refresh, [this] { this->reload(); });
+                         QKeySequence::keyBindings(QKeySequence::Save), [this] { this->save(); });
+    QAction* reload =
+        make("reload", tr("&Reload"), icon("view-refresh", QStyle::SP_BrowserReload),
+             QKeySequence::keyBindings(QKeySequence::Refresh), [this] { this->reload(); });
+    // Some platforms (offscreen among them) bind no key to Quit.
     QAction* quit =
         make("quit", tr("&Quit"), icon("application-exit", QStyle::SP_DialogCloseButton),
-             QKeySequence::Quit, [this] { close(); });
+             QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
+                 ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                 : QKeySequence::keyBindings(QKeySequence::Quit),
+             [this] { close(); });
     QAction* undo = m_undo->createUndoAction(this, tr("&Undo"));
     undo->setObjectName(QStringLiteral("undo"));
     undo->setIcon(icon("edit-undo", QStyle::SP_ArrowBack));
-    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcuts(QKeySequence::Undo);
     // The menu names the step; the toolbar keeps its word.
     undo->setIconText(tr("Undo"));
     QAction* redo = m_undo->createRedoAction(this, tr("&Redo"));
     redo->setObjectName(QStringLiteral("redo"));
     redo->setIcon(icon("edit-redo", QStyle::SP_ArrowForward));
-    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcuts(QKeySequence::Redo);
     redo->setIconText(tr("Redo"));
 
     // Remove entry and Remove button share Delete: only one of them is
-    // enabled at a time, for what is selected.
+    // enabled at a time, for what is selected. Not the platform's other
+    // Delete keys: Ctrl+D deletes a character in the form's fields.
     const QList<QAction*> entryActions = {
-        make("addEntry", tr("Add &entry"), icon("list-add", QStyle::SP_FileIcon), QKeySequence::New,
-             [this] { addEntry(); }),
+        make("addEntry", tr("Add &entry"), icon("list-add", QStyle::SP_FileIcon),
+             QKeySequence::keyBindings(QKeySequence::New), [this] { addEntry(); }),
         make("addChildEntry", tr("Add &child"), icon("go-next", QStyle::SP_FileDialogNewFolder),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { addChildEntry(); }),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, [this] { addChildEntry(); }),
         make("removeEntry", tr("Re&move entry"), icon("list-remove", QStyle::SP_TrashIcon),
-             QKeySequence::Delete, [this] { removeEntry(); }),
+             {QKeySequence(Qt::Key_Delete)}, [this] { removeEntry(); }),
         make("moveEntryUp", tr("Move &up"), icon("go-up", QStyle::SP_ArrowUp),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), [this] { moveEntryUp(); }),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)}, [this] { moveEntryUp(); }),
         make("moveEntryDown", tr("Move &down"), icon("go-down", QStyle::SP_ArrowDown),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), [this] { moveEntryDown(); }),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)}, [this] { moveEntryDown(); }),
         make("indentEntry", tr("&Indent"), icon("format-indent-more", QStyle::SP_ArrowRight),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), [this] { indentEntry(); }),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)}, [this] { indentEntry(); }),
         make("outdentEntry", tr("&Outdent"), icon("format-indent-less", QStyle::SP_ArrowLeft),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), [this] { outdentEntry(); }),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)}, [this] { outdentEntry(); }),
     };
     const QList<QAction*> buttonActions = {
-        make("addButton", tr("Add &button"), icon("list-add", QStyle::SP_FileDialogNewFolder),
-             QKeySequence(), [this] { addButton(); }),
+        make("addButton", tr("Add &button"), icon("list-add", QStyle::SP_FileDialogNewFolder), {},
+             [this] { addButton(); }),
         make("removeButton", tr("Remove b&utton"), icon("list-remove", QStyle::SP_TrashIcon),
-             QKeySequence::Delete, [this] { removeButton(); }),
+             {QKeySequence(Qt::Key_Delete)}, [this] { removeButton(); }),
     };
     // The toolbar's words are short; its tooltips name the whole action.
     const QStringList toolbarTexts = {tr("Add"),     tr("Child"),      tr("Remove"),
