@@ -14,5 +14,6 @@ cmake -S . -B "$build_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DNAVCONFIG_BUILD_
 clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp src/JsonText.cpp src/TextMeasure.cpp src/ConfigFile.cpp \
     src/FastRead.cpp platform/logger/NuvLogger.cpp \
     platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/common/ConfigFiles.cpp \
-    examples/navigation-editor/EditorWindow.cpp examples/navigation-editor/main.cpp 2> >(grep -v " warnings generated" >&2)
+    examples/navigation-editor/EditorWindow.cpp examples/navigation-editor/NavigationTree.cpp \
+    examples/navigation-editor/main.cpp docs/screenshots/EditorScreenshots.cpp 2> >(grep -v " warnings generated" >&2)
 echo "lint: clean"

@@ -309,7 +309,7 @@ void EditorWindow::buildActions()
     QAction* quit =
         make("quit", tr("&Quit"), icon("application-exit", QStyle::SP_DialogCloseButton),
              QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
-                 ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                 ? QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q"))}
                  : QKeySequence::keyBindings(QKeySequence::Quit),
              [this] { close(); });
     QAction* undo = m_undo->createUndoAction(this, tr("&Undo"));
@@ -331,17 +331,17 @@ void EditorWindow::buildActions()
         make("addEntry", tr("Add &entry"), icon("list-add", QStyle::SP_FileIcon),
              QKeySequence::keyBindings(QKeySequence::New), [this] { addEntry(); }),
         make("addChildEntry", tr("Add &child"), icon("go-next", QStyle::SP_FileDialogNewFolder),
-             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, [this] { addChildEntry(); }),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+N"))}, [this] { addChildEntry(); }),
         make("removeEntry", tr("Re&move entry"), icon("list-remove", QStyle::SP_TrashIcon),
              {QKeySequence(Qt::Key_Delete)}, [this] { removeEntry(); }),
         make("moveEntryUp", tr("Move &up"), icon("go-up", QStyle::SP_ArrowUp),
-             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)}, [this] { moveEntryUp(); }),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Up"))}, [this] { moveEntryUp(); }),
         make("moveEntryDown", tr("Move &down"), icon("go-down", QStyle::SP_ArrowDown),
-             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)}, [this] { moveEntryDown(); }),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Down"))}, [this] { moveEntryDown(); }),
         make("indentEntry", tr("&Indent"), icon("format-indent-more", QStyle::SP_ArrowRight),
-             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)}, [this] { indentEntry(); }),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Right"))}, [this] { indentEntry(); }),
         make("outdentEntry", tr("&Outdent"), icon("format-indent-less", QStyle::SP_ArrowLeft),
-             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)}, [this] { outdentEntry(); }),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Left"))}, [this] { outdentEntry(); }),
     };
     const QList<QAction*> buttonActions = {
         make("addButton", tr("Add &button"), icon("list-add", QStyle::SP_FileDialogNewFolder), {},
