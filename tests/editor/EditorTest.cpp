@@ -286,76 +286,51 @@ TEST_F(Editor, EntriesNeverGoBelowTheThirdLevel)
 // unsaved in the title.
 TEST_F(Editor, EveryEditUndoesAndRedoes)
 {
+    // Selects an entry (by the start of its name) or a button ("button:KEY"),
+    // then clicks an action or drags the entry onto another ("drag:NAME"),
+    // or types text into a field of the form or the separator path.
     struct Row
     {
         const char* edit;
-        std::function<void(Editor&, EditorWindow&)> make;
+        const char* select;
+        const char* action;
+        const char* field;
+        const char* text;
     } const rows[] = {
-        {"type a name",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "首页");
-             type(w, "nameEdit", "Start");
-         }},
-        {"type a number",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "告警");
-             typeNumber(w, "optEdit", 42);
-         }},
-        {"type a url",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "用户");
-             type(w, "urlEdit", "https://intranet.example.com/users");
-         }},
-        {"add an entry",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "交换机");
-             act(w, "addEntry");
-         }},
-        {"add a child",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "首页");
-             act(w, "addChildEntry");
-         }},
-        {"remove an entry with its children",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "设备清单");
-             act(w, "removeEntry");
-         }},
-        {"move up",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "告警");
-             act(w, "moveEntryUp");
-         }},
-        {"move down",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "首页");
-             act(w, "moveEntryDown");
-         }},
-        {"indent",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "系统设置");
-             act(w, "indentEntry");
-         }},
-        {"outdent",
-         [](Editor&, EditorWindow& w) {
-             clickEntry(w, "服务器");
-             act(w, "outdentEntry");
-         }},
-        {"drag an entry",
-         [](Editor&, EditorWindow& w) { EXPECT_TRUE(drag(w, "首页", "用户", Drop::On)); }},
-        {"add a button", [](Editor&, EditorWindow& w) { act(w, "addButton"); }},
-        {"remove a button",
-         [](Editor&, EditorWindow& w) {
-             clickButton(w, "m_button2");
-             act(w, "removeButton");
-         }},
-        {"type into a button",
-         [](Editor&, EditorWindow& w) {
-             clickButton(w, "m_button3");
-             type(w, "webDataEdit", "https://intranet.example.com/manual");
-         }},
-        {"type a separator path",
-         [](Editor&, EditorWindow& w) { type(w, "separatorEdit", "/opt/host/separator.png"); }},
+        {"type a name", "首页", nullptr, "nameEdit", "Start"},
+        {"type a number", "告警", nullptr, "optEdit", "42"},
+        {"type a url", "用户", nullptr, "urlEdit", "https://intranet.example.com/users"},
+        {"add an entry", "交换机", "addEntry", nullptr, nullptr},
+        {"add a child", "首页", "addChildEntry", nullptr, nullptr},
+        {"remove an entry with its children", "设备清单", "removeEntry", nullptr, nullptr},
+        {"move up", "告警", "moveEntryUp", nullptr, nullptr},
+        {"move down", "首页", "moveEntryDown", nullptr, nullptr},
+        {"indent", "系统设置", "indentEntry", nullptr, nullptr},
+        {"outdent", "服务器", "outdentEntry", nullptr, nullptr},
+        {"drag an entry", "首页", "drag:用户", nullptr, nullptr},
+        {"add a button", nullptr, "addButton", nullptr, nullptr},
+        {"remove a button", "button:m_button2", "removeButton", nullptr, nullptr},
+        {"type into a button", "button:m_button3", nullptr, "webDataEdit",
+         "https://intranet.example.com/manual"},
+        {"type a separator path", nullptr, nullptr, "separatorEdit", "/opt/host/separator.png"},
+    };
+    const auto make = [](EditorWindow& w, const Row& row) {
+        const QString select = QString::fromUtf8(row.select ? row.select : "");
+        const QString action = QString::fromUtf8(row.action ? row.action : "");
+        if (select.startsWith("button:"))
+            clickButton(w, select.mid(7));
+        else if (!select.isEmpty() && !action.startsWith("drag:"))
+            clickEntry(w, select);
+        if (action.startsWith("drag:"))
+            EXPECT_TRUE(drag(w, select, action.mid(5), Drop::On));
+        else if (!action.isEmpty())
+            act(w, row.action);
+        if (!row.field)
+            return;
+        if (w.findChild<QSpinBox*>(row.field))
+            typeNumber(w, row.field, QString::fromUtf8(row.text).toInt());
+        else
+            type(w, row.field, QString::fromUtf8(row.text));
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.edit);
@@ -364,7 +339,7 @@ TEST_F(Editor, EveryEditUndoesAndRedoes)
         ASSERT_FALSE(window->isWindowModified());
         EXPECT_TRUE(window->windowTitle().endsWith("[*]"));
 
-        row.make(*this, *window);
+        make(*window, row);
         const std::string after = held(*window);
         EXPECT_NE(after, before);
         EXPECT_EQ(window->undoStack()->count(), 1) << "one step, however many keys";
@@ -624,25 +599,45 @@ TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
               QStringLiteral("自定义项目"));
 }
 
-TEST(EditorScreenshot, RendersTheWindowToAPng)
+namespace {
+
+// Installs program as D/app/bin/NAME in tmp, with the samples in
+// D/data/model, and runs it offscreen; its exit code, what it wrote to
+// stderr in error.
+int runInstalled(const QTemporaryDir& tmp, const QString& program, const QStringList& args,
+                 std::string& error)
 {
-    QTemporaryDir tmp;
     QDir().mkpath(tmp.path() + "/D/app/bin");
     QDir().mkpath(tmp.path() + "/D/data/model");
-    ASSERT_TRUE(QFile::copy(NAVCONFIG_EDITOR_FILE, tmp.path() + "/D/app/bin/navconfig-editor"));
+    const QString installed = tmp.path() + "/D/app/bin/" + QFileInfo(program).fileName();
+    if (!QFile::copy(program, installed))
+        return -1;
     for (const QString& name : {kButtonFile, kNavFile})
         writeFile(tmp.path() + "/D/data/model/" + name, sample(name));
-    QProcess editor;
+    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     // In a sanitizer build the program's exit would report the objects that
-    // Qt's GUI never frees; the picture is what this test is about.
+    // Qt's GUI never frees; the picture is what these tests are about.
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-    editor.setProcessEnvironment(environment);
-    editor.start(tmp.path() + "/D/app/bin/navconfig-editor",
-                 {"--screenshot", tmp.path() + "/shot.png"});
-    ASSERT_TRUE(editor.waitForFinished(30000));
-    EXPECT_EQ(editor.exitCode(), 0) << editor.readAllStandardError().toStdString();
+    process.setProcessEnvironment(environment);
+    process.start(installed, args);
+    if (!process.waitForFinished(30000))
+        return -1;
+    error = process.readAllStandardError().toStdString();
+    return process.exitCode();
+}
+
+} // namespace
+
+TEST(EditorScreenshot, RendersTheWindowToAPng)
+{
+    QTemporaryDir tmp;
+    std::string error;
+    EXPECT_EQ(
+        runInstalled(tmp, NAVCONFIG_EDITOR_FILE, {"--screenshot", tmp.path() + "/shot.png"}, error),
+        0)
+        << error;
     const QImage shot(tmp.path() + "/shot.png");
     EXPECT_GE(shot.width(), 800);
     EXPECT_GE(shot.height(), 500);
@@ -653,20 +648,9 @@ TEST(EditorScreenshot, RendersTheWindowToAPng)
 TEST(EditorScreenshot, RendersTheREADMEsPictures)
 {
     QTemporaryDir tmp;
-    QDir().mkpath(tmp.path() + "/D/app/bin");
-    QDir().mkpath(tmp.path() + "/D/data/model");
-    const QString program = tmp.path() + "/D/app/bin/navconfig_editor_screenshots";
-    ASSERT_TRUE(QFile::copy(NAVCONFIG_EDITOR_SCREENSHOTS_FILE, program));
-    for (const QString& name : {kButtonFile, kNavFile})
-        writeFile(tmp.path() + "/D/data/model/" + name, sample(name));
-    QProcess shots;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-    shots.setProcessEnvironment(environment);
-    shots.start(program, {tmp.path()});
-    ASSERT_TRUE(shots.waitForFinished(30000));
-    EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
+    std::string error;
+    EXPECT_EQ(runInstalled(tmp, NAVCONFIG_EDITOR_SCREENSHOTS_FILE, {tmp.path()}, error), 0)
+        << error;
     for (const char* name :
          {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png"}) {
         SCOPED_TRACE(name);
