@@ -291,27 +291,36 @@ void EditorWindow::buildActions()
     const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
         return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
     };
-    const auto make = [&](const char* name, const QString& text, const QIcon& image,
-                          const QList<QKeySequence>& keys, const std::function<void()>& run) {
+    // iconText: the toolbar's short word, where the menu's text is longer.
+    const auto make = [&](const char* name, const QString& text, const QString& iconText,
+                          const QIcon& image, const QList<QKeySequence>& keys,
+                          const std::function<void()>& run) {
         auto* action = new QAction(image, text, this);
         action->setObjectName(QString::fromLatin1(name));
+        if (!iconText.isEmpty())
+            action->setIconText(iconText);
         action->setShortcuts(keys);
+        QString tip = action->text().remove(QLatin1Char('&'));
+        if (!keys.isEmpty())
+            tip += QStringLiteral(" (%1)").arg(keys.first().toString(QKeySequence::NativeText));
+        action->setToolTip(tip);
         connect(action, &QAction::triggered, this, run);
         m_actions.insert(action->objectName(), action);
         return action;
     };
-    QAction* save = make("save", tr("&Save"), icon("document-save", QStyle::SP_DialogSaveButton),
-                         QKeySequence::keyBindings(QKeySequence::Save), [this] { this->save(); });
+    QAction* save =
+        make("save", tr("&Save"), QString(), icon("document-save", QStyle::SP_DialogSaveButton),
+             QKeySequence::keyBindings(QKeySequence::Save), [this] { this->save(); });
     QAction* reload =
-        make("reload", tr("&Reload"), icon("view-refresh", QStyle::SP_BrowserReload),
+        make("reload", tr("&Reload"), QString(), icon("view-refresh", QStyle::SP_BrowserReload),
              QKeySequence::keyBindings(QKeySequence::Refresh), [this] { this->reload(); });
     // Some platforms (offscreen among them) bind no key to Quit.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(QStringLiteral("Ctrl+Q"));
     QAction* quit =
-        make("quit", tr("&Quit"), icon("application-exit", QStyle::SP_DialogCloseButton),
-             QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
-                 ? QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q"))}
-                 : QKeySequence::keyBindings(QKeySequence::Quit),
-             [this] { close(); });
+        make("quit", tr("&Quit"), QString(), icon("application-exit", QStyle::SP_DialogCloseButton),
+             quitKeys, [this] { close(); });
     QAction* undo = m_undo->createUndoAction(this, tr("&Undo"));
     undo->setObjectName(QStringLiteral("undo"));
     undo->setIcon(icon("edit-undo", QStyle::SP_ArrowBack));
@@ -328,42 +337,32 @@ void EditorWindow::buildActions()
     // enabled at a time, for what is selected. Not the platform's other
     // Delete keys: Ctrl+D deletes a character in the form's fields.
     const QList<QAction*> entryActions = {
-        make("addEntry", tr("Add &entry"), icon("list-add", QStyle::SP_FileIcon),
+        make("addEntry", tr("Add &entry"), tr("Add"), icon("list-add", QStyle::SP_FileIcon),
              QKeySequence::keyBindings(QKeySequence::New), [this] { addEntry(); }),
-        make("addChildEntry", tr("Add &child"), icon("go-next", QStyle::SP_FileDialogNewFolder),
+        make("addChildEntry", tr("Add &child"), tr("Child"),
+             icon("go-next", QStyle::SP_FileDialogNewFolder),
              {QKeySequence(QStringLiteral("Ctrl+Shift+N"))}, [this] { addChildEntry(); }),
-        make("removeEntry", tr("Re&move entry"), icon("list-remove", QStyle::SP_TrashIcon),
-             {QKeySequence(Qt::Key_Delete)}, [this] { removeEntry(); }),
-        make("moveEntryUp", tr("Move &up"), icon("go-up", QStyle::SP_ArrowUp),
+        make("removeEntry", tr("Re&move entry"), tr("Remove"),
+             icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
+             [this] { removeEntry(); }),
+        make("moveEntryUp", tr("Move &up"), tr("Up"), icon("go-up", QStyle::SP_ArrowUp),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Up"))}, [this] { moveEntryUp(); }),
-        make("moveEntryDown", tr("Move &down"), icon("go-down", QStyle::SP_ArrowDown),
+        make("moveEntryDown", tr("Move &down"), tr("Down"), icon("go-down", QStyle::SP_ArrowDown),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Down"))}, [this] { moveEntryDown(); }),
-        make("indentEntry", tr("&Indent"), icon("format-indent-more", QStyle::SP_ArrowRight),
+        make("indentEntry", tr("&Indent"), QString(),
+             icon("format-indent-more", QStyle::SP_ArrowRight),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Right"))}, [this] { indentEntry(); }),
-        make("outdentEntry", tr("&Outdent"), icon("format-indent-less", QStyle::SP_ArrowLeft),
+        make("outdentEntry", tr("&Outdent"), QString(),
+             icon("format-indent-less", QStyle::SP_ArrowLeft),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Left"))}, [this] { outdentEntry(); }),
     };
     const QList<QAction*> buttonActions = {
-        make("addButton", tr("Add &button"), icon("list-add", QStyle::SP_FileDialogNewFolder), {},
-             [this] { addButton(); }),
-        make("removeButton", tr("Remove b&utton"), icon("list-remove", QStyle::SP_TrashIcon),
-             {QKeySequence(Qt::Key_Delete)}, [this] { removeButton(); }),
+        make("addButton", tr("Add &button"), QString(),
+             icon("list-add", QStyle::SP_FileDialogNewFolder), {}, [this] { addButton(); }),
+        make("removeButton", tr("Remove b&utton"), QString(),
+             icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
+             [this] { removeButton(); }),
     };
-    // The toolbar's words are short; its tooltips name the whole action.
-    const QStringList toolbarTexts = {tr("Add"),     tr("Child"),      tr("Remove"),
-                                      tr("Up"),      tr("Down"),       tr("Indent"),
-                                      tr("Outdent"), tr("Add button"), tr("Remove button")};
-    const QList<QAction*> editActions = entryActions + buttonActions;
-    for (int i = 0; i < editActions.size(); ++i) {
-        QAction* action = editActions.at(i);
-        QString tip = action->text().remove(QLatin1Char('&'));
-        if (!action->shortcut().isEmpty())
-            tip +=
-                QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
-        action->setIconText(toolbarTexts.at(i));
-        action->setToolTip(tip);
-    }
-
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
     file->addActions({save, reload});

@@ -359,8 +359,10 @@ TEST_F(Editor, EveryEditUndoesAndRedoes)
 }
 
 // The standard keys reach Undo and Redo from the tree, and steps undo in
-// the reverse order in which they were made.
-TEST_F(Editor, UndoAndRedoFollowTheStandardKeys)
+// the reverse order in which they were made; Delete removes what is
+// selected, entry or button, but in a field of the form deletes a
+// character.
+TEST_F(Editor, TheStandardKeysReachTheirActions)
 {
     auto window = open();
     const std::string loaded = held(*window);
@@ -377,6 +379,22 @@ TEST_F(Editor, UndoAndRedoFollowTheStandardKeys)
     EXPECT_EQ(held(*window), loaded);
     QTest::keySequence(tree(*window), QKeySequence::Redo);
     EXPECT_EQ(held(*window), moved);
+
+    clickEntry(*window, "交换机");
+    auto* name = window->findChild<QLineEdit*>("nameEdit");
+    name->setFocus();
+    name->setCursorPosition(0);
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(tree(*window)->currentItem()->text(0), QStringLiteral("换机 Switches"));
+    tree(*window)->setFocus();
+    QTest::keyClick(tree(*window), Qt::Key_Delete);
+    EXPECT_TRUE(tree(*window)
+                    ->findItems(QStringLiteral("换机"), Qt::MatchContains | Qt::MatchRecursive)
+                    .isEmpty());
+    clickButton(*window, "m_button2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_FALSE(window->buttonMap().contains("m_button2"));
+    EXPECT_EQ(window->buttonMap().size(), 2);
 }
 
 // Closing, quitting or reloading with unsaved edits asks Save, Discard or
