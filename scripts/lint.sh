@@ -15,5 +15,6 @@ clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp src/JsonText.cpp src/TextMea
     src/FastRead.cpp platform/logger/NuvLogger.cpp \
     platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/navconf/FileCheck.cpp \
     examples/common/ConfigFiles.cpp \
-    examples/navigation-editor/EditorWindow.cpp examples/navigation-editor/main.cpp 2> >(grep -v " warnings generated" >&2)
+    examples/navigation-editor/EditorWindow.cpp examples/navigation-editor/NavigationTree.cpp \
+    examples/navigation-editor/main.cpp docs/screenshots/EditorScreenshots.cpp 2> >(grep -v " warnings generated" >&2)
 echo "lint: clean"

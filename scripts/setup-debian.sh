@@ -4,7 +4,7 @@
 # what building, testing (the Debian packages included) and the example host
 # need; each named extra adds the tools of one more job.
 #
-#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging] [screenshots]
+#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging]
 #
 # Uses sudo when not run as root; without either it lists what to install.
 set -euo pipefail
@@ -13,6 +13,9 @@ packages=(
     build-essential cmake pkg-config binutils file dpkg-dev
     qtbase5-dev qttools5-dev-tools liblog4cplus-dev libnsl-dev libsimdjson-dev
     libgtest-dev acl attr debhelper doxygen python3-jsonschema
+    # The sample's names are Chinese: without a CJK font the editor draws
+    # them as boxes.
+    fonts-wqy-microhei
 )
 for extra in "$@"; do
     case $extra in
@@ -22,7 +25,6 @@ for extra in "$@"; do
         docs) ;; # doxygen is a default: the packages carry the API reference
         abi) packages+=(abigail-tools) ;;
         packaging) packages+=(lintian) ;;
-        screenshots) packages+=(fonts-wqy-microhei) ;;
         *) echo "setup-debian.sh: unknown extra '$extra'" >&2; exit 2 ;;
     esac
 done

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <navconfig_version.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,35 +166,74 @@ TEST_F(ExampleHost, EditsAreSavedThroughTheLibrary)
     }
 }
 
+// A command line that is wrong whatever the files hold exits with 2, one
+// that the configuration refuses with 1; neither changes a file.
 TEST_F(ExampleHost, BadArgumentsChangeNoFile)
 {
-    const QList<QStringList> rows = {
-        {"frobnicate"},
-        {"set-entry", "99", "name", "x"},
-        {"set-entry", "zero", "name", "x"},
-        {"set-entry", "0", "colour", "red"},
-        {"set-entry", "0", "webData", "not kept in this file"},
-        {"set-entry", "0", "opt", "two"},
-        {"set-button", "m_button9", "name", "x"},
-        {"set-button", "m_button1", "url", "not kept in this file"},
-        {"set-button", "m_button1", "used", "1.5"},
-        {"add-entry", "42", "orphan"},
-        {"add-entry", "3", "fourth level"},
-        {"add-button", "m_button1", "exists"},
-        {"add-button", "separator", "reserved"},
-        {"remove-entry", "99"},
-        {"remove-button", "m_button9"},
-        {"set-separator"},
+    struct Row
+    {
+        QStringList args;
+        int exitCode;
+    } const rows[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"--frobnicate", "show"}, 2},
+        {{"set-entry", "zero", "name", "x"}, 2},
+        {{"set-entry", "0", "colour", "red"}, 2},
+        {{"set-entry", "0", "webData", "not kept in this file"}, 2},
+        {{"set-entry", "0", "opt", "two"}, 2},
+        {{"set-entry", "0", "name"}, 2},
+        {{"set-button", "m_button1", "url", "not kept in this file"}, 2},
+        {{"set-button", "m_button1", "used", "1.5"}, 2},
+        {{"add-button", "separator", "reserved"}, 2},
+        {{"add-entry", "-1"}, 2},
+        {{"remove-entry"}, 2},
+        {{"remove-button", "m_button1", "m_button2"}, 2},
+        {{"set-separator"}, 2},
+        {{"set-entry", "99", "name", "x"}, 1},
+        {{"set-button", "m_button9", "name", "x"}, 1},
+        {{"add-entry", "42", "orphan"}, 1},
+        {{"add-entry", "3", "fourth level"}, 1},
+        {{"add-button", "m_button1", "exists"}, 1},
+        {{"remove-entry", "99"}, 1},
+        {{"remove-button", "m_button9"}, 1},
     };
     const QByteArray buttons = readFile(file(kButtonFile));
     const QByteArray nav = readFile(file(kNavFile));
-    for (const QStringList& args : rows) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const Outcome bad = run(args);
-        EXPECT_NE(bad.exitCode, 0);
-        EXPECT_TRUE(bad.err.startsWith("navconf: ")) << bad.err.toStdString();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Outcome bad = run(row.args);
+        EXPECT_EQ(bad.exitCode, row.exitCode) << bad.err.toStdString();
+        EXPECT_TRUE(bad.err.startsWith(row.args.isEmpty() ? "Usage: " : "navconf: "))
+            << bad.err.toStdString();
         EXPECT_EQ(readFile(file(kButtonFile)), buttons);
         EXPECT_EQ(readFile(file(kNavFile)), nav);
+    }
+    const QString help = run({"--help"}).out;
+    EXPECT_TRUE(help.contains("Exit status: 0 when the command did what it was asked; 1 when "
+                              "it could not"))
+        << help.toStdString();
+    EXPECT_EQ(run({"--version"}).out, "navconf " NAVCONFIG_VERSION_STRING "\n");
+}
+
+// The library reports a missing file as a parse error; navconf says, right
+// after that record, that the file does not exist.
+TEST_F(ExampleHost, AMissingFileIsNamedBesideTheLibrarysRecord)
+{
+    for (const QString& name : {kButtonFile, kNavFile}) {
+        SCOPED_TRACE(name.toStdString());
+        Installation fresh;
+        ASSERT_TRUE(QFile::remove(fresh.file(name)));
+        const Outcome shown = fresh.run({"show"});
+        EXPECT_EQ(shown.exitCode, 1);
+        const QStringList lines = shown.err.split('\n');
+        ASSERT_GE(lines.size(), 2) << shown.err.toStdString();
+        EXPECT_TRUE(lines.at(0).contains("CJsonReader error: 5, string: illegal value"))
+            << shown.err.toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith("navconf: " + name + " does not exist in " +
+                                           fresh.model() + "; the library starts "))
+            << shown.err.toStdString();
+        EXPECT_EQ(shown.err.count("does not exist"), 1) << shown.err.toStdString();
     }
 }
 
@@ -266,7 +307,7 @@ TEST_F(ExampleHost, AFileThatDoesNotLoadIsNamedAndNotReplaced)
         const QByteArray nav = readFile(fresh.file(kNavFile));
 
         const Outcome shown = fresh.run({"show"});
-        EXPECT_NE(shown.exitCode, 0);
+        EXPECT_EQ(shown.exitCode, 1);
         EXPECT_TRUE(shown.err.contains(row.file + " did not load: ")) << shown.err.toStdString();
         EXPECT_TRUE(shown.err.contains(row.reason)) << shown.err.toStdString();
         const Outcome checked = fresh.run({"check"});
@@ -277,7 +318,7 @@ TEST_F(ExampleHost, AFileThatDoesNotLoadIsNamedAndNotReplaced)
         for (const QStringList& edit : edits) {
             SCOPED_TRACE(edit.join(' ').toStdString());
             const Outcome refused = fresh.run(edit);
-            EXPECT_NE(refused.exitCode, 0);
+            EXPECT_EQ(refused.exitCode, 1);
             EXPECT_TRUE(refused.err.contains("refused")) << refused.err.toStdString();
             EXPECT_EQ(readFile(fresh.file(kButtonFile)), buttons);
             EXPECT_EQ(readFile(fresh.file(kNavFile)), nav);
@@ -313,7 +354,7 @@ TEST_F(ExampleHost, ExtraArgumentsAreRejectedEverywhere)
          {QStringList{"show", "extra"}, QStringList{"check", "extra"}, QStringList{"save", "x"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const Outcome bad = run(args);
-        EXPECT_NE(bad.exitCode, 0);
+        EXPECT_EQ(bad.exitCode, 2);
         EXPECT_TRUE(bad.err.startsWith("navconf: usage:")) << bad.err.toStdString();
     }
 }
@@ -327,7 +368,7 @@ TEST_F(ExampleHost, AFailedSaveNamesItsReason)
     const QByteArray before = readFile(file(kNavFile));
     const Outcome failed = run({"add-entry", "-1", "New"});
     QProcess::execute("chattr", {"-i", file(kNavFile)});
-    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.err.contains("could not save: " + file(kNavFile) + " is not writable"))
         << failed.err.toStdString();
     EXPECT_EQ(readFile(file(kNavFile)), before);
@@ -337,7 +378,7 @@ TEST_F(ExampleHost, FailedSavesAreReportedNeverAsSuccess)
 {
     ASSERT_TRUE(QFile::remove(file(kNavFile)));
     const Outcome nav = run({"add-entry", "-1", "New"});
-    EXPECT_NE(nav.exitCode, 0);
+    EXPECT_EQ(nav.exitCode, 1);
     EXPECT_TRUE(nav.err.contains("navconf: could not save: " + file(kNavFile) + " does not exist"))
         << nav.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file(kNavFile)));
@@ -345,7 +386,7 @@ TEST_F(ExampleHost, FailedSavesAreReportedNeverAsSuccess)
     ASSERT_TRUE(QFile::remove(file(kButtonFile)));
     ASSERT_TRUE(QDir().mkdir(file(kButtonFile)));
     const Outcome buttons = run({"--force", "add-button", "m_button9", "New"});
-    EXPECT_NE(buttons.exitCode, 0);
+    EXPECT_EQ(buttons.exitCode, 1);
     EXPECT_TRUE(buttons.err.contains("navconf: could not save")) << buttons.err.toStdString();
     EXPECT_FALSE(buttons.out.contains("added"));
 }

@@ -6,6 +6,7 @@
 #include "FileCheck.h"
 
 #include <CJsonOpt.h>
+#include <navconfig_version.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,10 +40,21 @@ QTextStream& err()
     return stream;
 }
 
+// Exit statuses: a command that could not do what it was asked, and a
+// command line that is wrong whatever the files hold.
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
 int fail(const QString& message)
 {
     err() << "navconf: " << message << Qt::endl;
-    return 1;
+    return kFailed;
+}
+
+int usageError(const QString& message)
+{
+    err() << "navconf: " << message << Qt::endl;
+    return kUsageError;
 }
 
 QString quoted(const QString& text)
@@ -110,6 +122,21 @@ int check()
     return buttons && nav ? 0 : 1;
 }
 
+// The library reports a missing file as the parse error of an empty text;
+// right after its record, say what it is.
+void sayWhichFilesAreMissing()
+{
+    for (const QString& name : fileNames()) {
+        if (statusOf(name).exists)
+            continue;
+        err() << "navconf: " << name << " does not exist in "
+              << QDir::toNativeSeparators(configDir().path())
+              << (name == fileNames().at(0) ? "; the library starts from its default button instead"
+                                            : "; the library starts with no entries instead")
+              << Qt::endl;
+    }
+}
+
 // ----- show -------------------------------------------------------------
 
 void showButtons(CJsonOpt& config)
@@ -159,13 +186,13 @@ int show(CJsonOpt& config)
     bool allLoaded = true;
     for (const QString& name : fileNames()) {
         const FileStatus status = statusOf(name);
-        if (!status.loads) {
+        // A missing file was named as the configuration was loaded.
+        if (!status.loads && status.exists)
             err() << "navconf: " << name << " did not load: " << status.reason
                   << "; what is shown for it is what the library holds instead" << Qt::endl;
-            allLoaded = false;
-        }
+        allLoaded = allLoaded && status.loads;
     }
-    return allLoaded ? 0 : 1;
+    return allLoaded ? 0 : kFailed;
 }
 
 // ----- fields -----------------------------------------------------------
@@ -329,17 +356,17 @@ int idAfterReload(const NavMap& nav, int id)
 int parseId(const QString& text, int& id)
 {
     if (!parseInt(text, id))
-        return fail(QStringLiteral("\"%1\" is not an entry id").arg(text));
+        return usageError(QStringLiteral("\"%1\" is not an entry id").arg(text));
     return 0;
 }
 
 int addEntry(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 2)
-        return fail("usage: add-entry PARENT-ID NAME  (PARENT-ID -1 for a top-level entry)");
+        return usageError("usage: add-entry PARENT-ID NAME  (PARENT-ID -1 for a top-level entry)");
     int parent = 0;
-    if (parseId(args.at(0), parent))
-        return 1;
+    if (const int status = parseId(args.at(0), parent))
+        return status;
     NavMap& nav = config.getNavMap();
     if (parent != -1) {
         const int level = levelOf(nav, parent);
@@ -355,7 +382,7 @@ int addEntry(CJsonOpt& config, const QStringList& args)
     entry.name = args.at(1);
     nav[parent].append(qMakePair(id, entry));
     if (!saveNav(config))
-        return 1;
+        return kFailed;
     out() << "added entry " << idAfterReload(nav, id) << " under " << parent << "\n";
     return 0;
 }
@@ -363,10 +390,10 @@ int addEntry(CJsonOpt& config, const QStringList& args)
 int removeEntry(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 1)
-        return fail("usage: remove-entry ID");
+        return usageError("usage: remove-entry ID");
     int id = 0;
-    if (parseId(args.at(0), id))
-        return 1;
+    if (const int status = parseId(args.at(0), id))
+        return status;
     NavMap& nav = config.getNavMap();
     int index = 0;
     QList<QPair<int, ST_NODE>>* list = findEntry(nav, id, index);
@@ -375,7 +402,7 @@ int removeEntry(CJsonOpt& config, const QStringList& args)
     list->removeAt(index);
     removeSubtree(nav, id);
     if (!saveNav(config))
-        return 1;
+        return kFailed;
     out() << "removed entry " << id
           << " and the entries below it; the entries after it have new ids\n";
     return 0;
@@ -384,19 +411,19 @@ int removeEntry(CJsonOpt& config, const QStringList& args)
 int setEntry(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 3)
-        return fail("usage: set-entry ID FIELD VALUE");
+        return usageError("usage: set-entry ID FIELD VALUE");
     int id = 0;
-    if (parseId(args.at(0), id))
-        return 1;
+    if (const int status = parseId(args.at(0), id))
+        return status;
     int index = 0;
     QList<QPair<int, ST_NODE>>* list = findEntry(config.getNavMap(), id, index);
     if (!list)
         return fail(QStringLiteral("no entry with id %1").arg(id));
     QString error;
     if (!setField((*list)[index].second, args.at(1), args.at(2), entryFields(), error))
-        return fail(error);
+        return usageError(error);
     if (!saveNav(config))
-        return 1;
+        return kFailed;
     out() << "entry " << id << ": " << args.at(1) << " = " << quoted(args.at(2)) << "\n";
     return 0;
 }
@@ -406,15 +433,15 @@ int setEntry(CJsonOpt& config, const QStringList& args)
 int setButton(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 3)
-        return fail("usage: set-button KEY FIELD VALUE");
+        return usageError("usage: set-button KEY FIELD VALUE");
     ButtonMap& buttons = config.getButtonMap();
     if (!buttons.contains(args.at(0)))
         return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
     QString error;
     if (!setField(buttons[args.at(0)], args.at(1), args.at(2), buttonFields(), error))
-        return fail(error);
+        return usageError(error);
     if (!saveButtons(config))
-        return 1;
+        return kFailed;
     out() << "button " << args.at(0) << ": " << args.at(1) << " = " << quoted(args.at(2)) << "\n";
     return 0;
 }
@@ -422,10 +449,10 @@ int setButton(CJsonOpt& config, const QStringList& args)
 int addButton(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 2)
-        return fail("usage: add-button KEY NAME");
+        return usageError("usage: add-button KEY NAME");
     const QString& key = args.at(0);
     if (key.isEmpty() || key == "separator")
-        return fail(QStringLiteral("\"%1\" cannot be a button key").arg(key));
+        return usageError(QStringLiteral("\"%1\" cannot be a button key").arg(key));
     ButtonMap& buttons = config.getButtonMap();
     if (buttons.contains(key))
         return fail(QStringLiteral("a button \"%1\" exists already").arg(key));
@@ -433,7 +460,7 @@ int addButton(CJsonOpt& config, const QStringList& args)
     button.name = args.at(1);
     buttons.insert(key, button);
     if (!saveButtons(config))
-        return 1;
+        return kFailed;
     out() << "added button " << key << "\n";
     return 0;
 }
@@ -441,11 +468,11 @@ int addButton(CJsonOpt& config, const QStringList& args)
 int removeButton(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 1)
-        return fail("usage: remove-button KEY");
+        return usageError("usage: remove-button KEY");
     if (!config.getButtonMap().remove(args.at(0)))
         return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
     if (!saveButtons(config))
-        return 1;
+        return kFailed;
     out() << "removed button " << args.at(0) << "\n";
     return 0;
 }
@@ -453,10 +480,10 @@ int removeButton(CJsonOpt& config, const QStringList& args)
 int setSeparator(CJsonOpt& config, const QStringList& args)
 {
     if (args.size() != 1)
-        return fail("usage: set-separator PATH");
+        return usageError("usage: set-separator PATH");
     config.getSeparatorPath() = args.at(0);
     if (!saveButtons(config))
-        return 1;
+        return kFailed;
     out() << "separator = " << quoted(args.at(0)) << "\n";
     return 0;
 }
@@ -465,7 +492,7 @@ int setSeparator(CJsonOpt& config, const QStringList& args)
 int saveAll(CJsonOpt& config, const QStringList& args)
 {
     if (!args.isEmpty())
-        return fail("usage: save");
+        return usageError("usage: save");
     if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
         return fail("could not save both files; the navigation file is unchanged and the "
                     "button group file holds the loaded buttons");
@@ -486,12 +513,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("navconf"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NAVCONFIG_VERSION_STRING));
     installTranslations(app);
 
     // Read-only commands take no arguments.
     const auto readOnly = [](const char* usage, const std::function<int(CJsonOpt&)>& run) {
         return [usage, run](CJsonOpt& config, const QStringList& args) {
-            return args.isEmpty() ? run(config) : fail(QStringLiteral("usage: %1").arg(usage));
+            return args.isEmpty() ? run(config)
+                                  : usageError(QStringLiteral("usage: %1").arg(usage));
         };
     };
     const QList<Command> commands = {
@@ -524,11 +553,16 @@ int main(int argc, char** argv)
         "numbered\nfrom 0 in the order show lists them, afresh at every load, so an edit that "
         "adds\nor removes an entry renumbers the entries after it. While a file is there but "
         "does\nnot load, edits and save are refused, since they would replace it; --force "
-        "edits\nanyway.\n");
+        "edits\nanyway.\n"
+        "\nExit status: 0 when the command did what it was asked; 1 when it could not (a "
+        "file\nthat does not load, no such entry or button, a refused edit, a failed save); 2 "
+        "for a\nusage error (an unknown command or option, missing or extra arguments, a "
+        "field or\nvalue that the command does not take).\n");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Edit even where a file does not load, "
                                                   "replacing it."));
@@ -538,6 +572,9 @@ int main(int argc, char** argv)
                                  QStringLiteral("[arguments...]"));
     // Entry ids such as -1 are arguments, not options.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText() + QStringLiteral(" See --help."));
+    // Help and version: printed, and the program ends here.
     parser.process(app);
 
     // Where data/model is missing the library's walk stops short of it (a
@@ -554,18 +591,14 @@ int main(int argc, char** argv)
     QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {
         err() << parser.helpText();
-        return 1;
+        return kUsageError;
     }
     const QString name = args.takeFirst();
     for (const Command& command : commands) {
         if (name != QLatin1String(command.name))
             continue;
-        if (!command.run) {
-            if (args.isEmpty())
-                return check();
-            fail(QStringLiteral("usage: check"));
-            return 2;
-        }
+        if (!command.run)
+            return args.isEmpty() ? check() : usageError(QStringLiteral("usage: check"));
         const bool edits = name != QLatin1String("show");
         if (edits && !parser.isSet(force)) {
             const QStringList broken = filesAnEditWouldLose();
@@ -575,7 +608,8 @@ int main(int argc, char** argv)
                                 .arg(broken.join(QStringLiteral("\n  "))));
         }
         CJsonOpt config;
+        sayWhichFilesAreMissing();
         return command.run(config, args);
     }
-    return fail(QStringLiteral("unknown command \"%1\"; see --help").arg(name));
+    return usageError(QStringLiteral("unknown command \"%1\"; see --help").arg(name));
 }

@@ -2,9 +2,14 @@
 #include "EditorWindow.h"
 
 #include "ConfigFiles.h"
+#include "NavigationTree.h"
+
+#include <navconfig_version.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -14,25 +19,30 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <climits>
 #include <functional>
+#include <tuple>
 
 Q_DECLARE_METATYPE(ST_NODE)
 
 namespace {
 
-// The deepest level of entries that the library loads.
-constexpr int kLevelsThatLoad = 3;
+using NavMap = QMap<int, QList<QPair<int, ST_NODE>>>;
 
 const QString kButtonFile = QStringLiteral("ButtonGroupWidget.json");
 const QString kNavFile = QStringLiteral("NavigationWidget.json");
@@ -45,51 +55,6 @@ ST_NODE nodeOf(const QTreeWidgetItem* item)
 void setNodeOf(QTreeWidgetItem* item, const ST_NODE& node)
 {
     item->setData(0, Qt::UserRole, QVariant::fromValue(node));
-}
-
-// 1 for a top-level entry.
-int levelOf(const QTreeWidgetItem* item)
-{
-    int level = 1;
-    for (const QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-        ++level;
-    return level;
-}
-
-// Levels below the item, 0 for a leaf.
-int heightBelow(const QTreeWidgetItem* item)
-{
-    int height = 0;
-    for (int i = 0; i < item->childCount(); ++i)
-        height = std::max(height, 1 + heightBelow(item->child(i)));
-    return height;
-}
-
-// Takes the item out of wherever it lies, keeping its subtree.
-void detach(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    if (QTreeWidgetItem* parent = item->parent())
-        parent->removeChild(item);
-    else
-        tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
-}
-
-void insertAt(QTreeWidget* tree, QTreeWidgetItem* parent, int index, QTreeWidgetItem* item)
-{
-    if (parent)
-        parent->insertChild(index, item);
-    else
-        tree->insertTopLevelItem(index, item);
-}
-
-int indexIn(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    return item->parent() ? item->parent()->indexOfChild(item) : tree->indexOfTopLevelItem(item);
-}
-
-int siblingCount(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    return item->parent() ? item->parent()->childCount() : tree->topLevelItemCount();
 }
 
 QLineEdit* lineEdit(const QString& objectName)
@@ -107,21 +72,114 @@ QSpinBox* numberEdit(const QString& objectName)
     return edit;
 }
 
+bool sameNode(const ST_NODE& a, const ST_NODE& b)
+{
+    const auto fields = [](const ST_NODE& n) {
+        return std::tie(n.name, n.used, n.opt, n.icon, n.web, n.data, n.webData, n.webType, n.url);
+    };
+    return fields(a) == fields(b);
+}
+
+// Same parents with the same children's ids, whatever the entries hold.
+bool sameShape(const NavMap& a, const NavMap& b)
+{
+    if (a.keys() != b.keys())
+        return false;
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        const auto& other = b.value(it.key());
+        if (other.size() != it.value().size())
+            return false;
+        for (int i = 0; i < other.size(); ++i) {
+            if (other.at(i).first != it.value().at(i).first)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool sameState(const EditorWindow::State& a, const EditorWindow::State& b)
+{
+    if (a.separator != b.separator || a.buttons.keys() != b.buttons.keys() ||
+        !sameShape(a.nav, b.nav))
+        return false;
+    for (auto it = a.buttons.constBegin(); it != a.buttons.constEnd(); ++it) {
+        if (!sameNode(it.value(), b.buttons.value(it.key())))
+            return false;
+    }
+    for (auto it = a.nav.constBegin(); it != a.nav.constEnd(); ++it) {
+        const auto& other = b.nav.value(it.key());
+        for (int i = 0; i < other.size(); ++i) {
+            if (!sameNode(other.at(i).second, it.value().at(i).second))
+                return false;
+        }
+    }
+    return true;
+}
+
+// One edit: what the window held before and after it. The edit is made
+// before the command is pushed, so the push's redo has nothing to do.
+class EditCommand : public QUndoCommand
+{
+public:
+    EditCommand(const QString& text, EditorWindow* window, EditorWindow::State before,
+                EditorWindow::Selection selectedBefore, EditorWindow::State after,
+                EditorWindow::Selection selectedAfter, QString mergeKey)
+        : QUndoCommand(text)
+        , m_window(window)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_selectedBefore(std::move(selectedBefore))
+        , m_selectedAfter(std::move(selectedAfter))
+        , m_mergeKey(std::move(mergeKey))
+    { }
+
+    int id() const override { return m_mergeKey.isEmpty() ? -1 : 1; }
+
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = static_cast<const EditCommand*>(other);
+        if (next->m_mergeKey != m_mergeKey)
+            return false;
+        m_after = next->m_after;
+        m_selectedAfter = next->m_selectedAfter;
+        // Typed and typed away again: no step at all.
+        setObsolete(sameState(m_before, m_after));
+        return true;
+    }
+
+    void undo() override { m_window->restore(m_before, m_selectedBefore); }
+
+    void redo() override
+    {
+        if (m_made) {
+            m_made = false;
+            return;
+        }
+        m_window->restore(m_after, m_selectedAfter);
+    }
+
+private:
+    EditorWindow* m_window;
+    EditorWindow::State m_before;
+    EditorWindow::State m_after;
+    EditorWindow::Selection m_selectedBefore;
+    EditorWindow::Selection m_selectedAfter;
+    QString m_mergeKey;
+    bool m_made = true;
+};
+
 } // namespace
 
 EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
-    : QMainWindow(parent), m_modelDir(modelDir)
+    : QMainWindow(parent), m_modelDir(modelDir), m_undo(new QUndoStack(this))
 {
-    setWindowTitle(tr("navconfig editor — %1").arg(QDir::toNativeSeparators(modelDir.path())));
-    for (const QString& name : examples::fileNames()) {
-        const examples::FileStatus status = examples::statusOf(modelDir, name);
-        if (status.loads)
-            continue;
-        m_problems << name + QStringLiteral(": ") + status.reason;
-        if (status.exists)
-            m_broken << name + QStringLiteral(": ") + status.reason;
-    }
-    m_buttons = m_config.getButtonMap();
+    // The window manager shows "*" for [*] while there are unsaved edits;
+    // "[*][*]" is a literal "[*]".
+    setWindowTitle(QDir::toNativeSeparators(modelDir.path())
+                       .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
+                   QStringLiteral("[*]"));
+    connect(m_undo, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -144,13 +202,17 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     auto* separatorLine = new QHBoxLayout;
     separatorLine->addWidget(new QLabel(tr("Separator path:")));
     m_separatorEdit = lineEdit(QStringLiteral("separatorEdit"));
-    m_separatorEdit->setText(m_config.getSeparatorPath());
     separatorLine->addWidget(m_separatorEdit, 1);
+    // Adding and removing buttons belongs to the button group.
+    m_buttonBar = new QToolBar(tr("Buttons"));
+    m_buttonBar->setObjectName(QStringLiteral("buttonToolBar"));
+    m_buttonBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    separatorLine->addWidget(m_buttonBar);
     buttonBoxLayout->addLayout(separatorLine);
     layout->addWidget(buttonBox);
 
     auto* splitter = new QSplitter;
-    m_tree = new QTreeWidget;
+    m_tree = new NavigationTree;
     m_tree->setObjectName(QStringLiteral("navigationTree"));
     m_tree->setHeaderLabels({tr("Navigation (%1)").arg(kNavFile), tr("url")});
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -164,51 +226,177 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     splitter->setSizes({700, 400});
     layout->addWidget(splitter, 1);
 
-    auto* legend = new QLabel(
-        tr("Greyed out: entries and buttons whose <i>used</i> is 0. That is this example's own "
-           "reading; the library gives the fields no meaning and keeps them as plain values."));
+    auto* legend = new QLabel(tr("Entries and buttons in grey are switched off (<i>used</i> is 0). "
+                                 "Drag an entry to move it; the tree holds three levels."));
+    legend->setObjectName(QStringLiteral("legend"));
     legend->setWordWrap(true);
     layout->addWidget(legend);
     setCentralWidget(central);
 
     buildActions();
-    fillTree();
-    rebuildButtonRow();
-    showLoadProblems();
-
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { selectEntry(item); });
-    connect(m_separatorEdit, &QLineEdit::textEdited, this, [this] { rebuildButtonRow(); });
+    connect(m_tree, &NavigationTree::entryDropped, this, [this](const QList<int>& from) {
+        record(tr("Move entry"), Selection{from, QString()});
+    });
+    connect(m_tree, &NavigationTree::dropRefused, this, &EditorWindow::refuseFourthLevel);
+    connect(m_separatorEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const Selection before = selection();
+        m_separator = text;
+        rebuildButtonRow();
+        record(tr("Edit separator path"), before, QStringLiteral("separator"));
+    });
+    load();
+    resize(1200, 700);
+}
+
+void EditorWindow::load()
+{
+    m_problems.clear();
+    m_broken.clear();
+    for (const QString& name : examples::fileNames()) {
+        const examples::FileStatus status = examples::statusOf(m_modelDir, name);
+        if (status.loads)
+            continue;
+        m_problems << name + QStringLiteral(": ") + status.reason;
+        if (status.exists)
+            m_broken << name + QStringLiteral(": ") + status.reason;
+    }
+    m_buttons = m_config.getButtonMap();
+    m_separator = m_config.getSeparatorPath();
+    m_separatorEdit->setText(m_separator);
+    m_selectedButton.clear();
+    fillTree(m_config.getNavMap());
+    rebuildButtonRow();
+    showLoadProblems();
+    m_recorded = state();
+    m_undo->clear();
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
-    resize(1200, 700);
+    updateActions();
+}
+
+bool EditorWindow::reload()
+{
+    if (!maybeSave(tr("Save them before reloading? Otherwise the files on disk replace them.")))
+        return false;
+    m_config = CJsonOpt();
+    load();
+    statusBar()->showMessage(tr("Reloaded %1 and %2").arg(kButtonFile, kNavFile), 5000);
+    return true;
 }
 
 void EditorWindow::buildActions()
 {
-    QToolBar* bar = addToolBar(tr("Edit"));
-    bar->setMovable(false);
-    const auto add = [&](const QString& name, const QString& text, void (EditorWindow::*slot)()) {
-        QAction* action = bar->addAction(text);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, slot);
+    const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
+    };
+    // iconText: the toolbar's short word, where the menu's text is longer.
+    const auto make = [&](const char* name, const QString& text, const QString& iconText,
+                          const QIcon& image, const QList<QKeySequence>& keys,
+                          const std::function<void()>& run) {
+        auto* action = new QAction(image, text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!iconText.isEmpty())
+            action->setIconText(iconText);
+        action->setShortcuts(keys);
+        QString tip = action->text().remove(QLatin1Char('&'));
+        if (!keys.isEmpty())
+            tip += QStringLiteral(" (%1)").arg(keys.first().toString(QKeySequence::NativeText));
+        action->setToolTip(tip);
+        connect(action, &QAction::triggered, this, run);
+        m_actions.insert(action->objectName(), action);
         return action;
     };
-    QAction* saveAction = bar->addAction(tr("Save"));
-    saveAction->setObjectName(QStringLiteral("save"));
-    saveAction->setShortcut(QKeySequence::Save);
-    connect(saveAction, &QAction::triggered, this, [this] { save(); });
+    QAction* save =
+        make("save", tr("&Save"), QString(), icon("document-save", QStyle::SP_DialogSaveButton),
+             QKeySequence::keyBindings(QKeySequence::Save), [this] { this->save(); });
+    QAction* reload =
+        make("reload", tr("&Reload"), QString(), icon("view-refresh", QStyle::SP_BrowserReload),
+             QKeySequence::keyBindings(QKeySequence::Refresh), [this] { this->reload(); });
+    // Some platforms (offscreen among them) bind no key to Quit.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(QStringLiteral("Ctrl+Q"));
+    QAction* quit =
+        make("quit", tr("&Quit"), QString(), icon("application-exit", QStyle::SP_DialogCloseButton),
+             quitKeys, [this] { close(); });
+    QAction* undo = m_undo->createUndoAction(this, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("undo"));
+    undo->setIcon(icon("edit-undo", QStyle::SP_ArrowBack));
+    undo->setShortcuts(QKeySequence::Undo);
+    // The menu names the step; the toolbar keeps its word.
+    undo->setIconText(tr("Undo"));
+    QAction* redo = m_undo->createRedoAction(this, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("redo"));
+    redo->setIcon(icon("edit-redo", QStyle::SP_ArrowForward));
+    redo->setShortcuts(QKeySequence::Redo);
+    redo->setIconText(tr("Redo"));
+
+    // Remove entry and Remove button share Delete: only one of them is
+    // enabled at a time, for what is selected. Not the platform's other
+    // Delete keys: Ctrl+D deletes a character in the form's fields.
+    const QList<QAction*> entryActions = {
+        make("addEntry", tr("Add &entry"), tr("Add"), icon("list-add", QStyle::SP_FileIcon),
+             QKeySequence::keyBindings(QKeySequence::New), [this] { addEntry(); }),
+        make("addChildEntry", tr("Add &child"), tr("Child"),
+             icon("go-next", QStyle::SP_FileDialogNewFolder),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+N"))}, [this] { addChildEntry(); }),
+        make("removeEntry", tr("Re&move entry"), tr("Remove"),
+             icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
+             [this] { removeEntry(); }),
+        make("moveEntryUp", tr("Move &up"), tr("Up"), icon("go-up", QStyle::SP_ArrowUp),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Up"))}, [this] { moveEntryUp(); }),
+        make("moveEntryDown", tr("Move &down"), tr("Down"), icon("go-down", QStyle::SP_ArrowDown),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Down"))}, [this] { moveEntryDown(); }),
+        make("indentEntry", tr("&Indent"), QString(),
+             icon("format-indent-more", QStyle::SP_ArrowRight),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Right"))}, [this] { indentEntry(); }),
+        make("outdentEntry", tr("&Outdent"), QString(),
+             icon("format-indent-less", QStyle::SP_ArrowLeft),
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Left"))}, [this] { outdentEntry(); }),
+    };
+    const QList<QAction*> buttonActions = {
+        make("addButton", tr("Add &button"), QString(),
+             icon("list-add", QStyle::SP_FileDialogNewFolder), {}, [this] { addButton(); }),
+        make("removeButton", tr("Remove b&utton"), QString(),
+             icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
+             [this] { removeButton(); }),
+    };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    file->addActions({save, reload});
+    file->addSeparator();
+    file->addAction(quit);
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    edit->addActions({undo, redo});
+    edit->addSeparator();
+    edit->addActions(entryActions);
+    edit->addSeparator();
+    edit->addActions(buttonActions);
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* about = help->addAction(tr("&About navconfig editor"));
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, tr("About navconfig editor"),
+                           tr("<b>navconfig editor %1</b><p>Edits the navigation tree and the "
+                              "button group of the installation in %2.")
+                               .arg(QStringLiteral(NAVCONFIG_VERSION_STRING),
+                                    QDir::toNativeSeparators(m_modelDir.path()).toHtmlEscaped()));
+    });
+    QAction* aboutQt = help->addAction(tr("About &Qt"));
+    connect(aboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
+
+    QToolBar* bar = addToolBar(tr("Edit"));
+    bar->setObjectName(QStringLiteral("editToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addAction(save);
     bar->addSeparator();
-    add(QStringLiteral("addEntry"), tr("Add entry"), &EditorWindow::addEntry);
-    add(QStringLiteral("addChildEntry"), tr("Add child"), &EditorWindow::addChildEntry);
-    add(QStringLiteral("removeEntry"), tr("Remove entry"), &EditorWindow::removeEntry);
-    add(QStringLiteral("moveEntryUp"), tr("Up"), &EditorWindow::moveEntryUp);
-    add(QStringLiteral("moveEntryDown"), tr("Down"), &EditorWindow::moveEntryDown);
-    add(QStringLiteral("indentEntry"), tr("Indent"), &EditorWindow::indentEntry);
-    add(QStringLiteral("outdentEntry"), tr("Outdent"), &EditorWindow::outdentEntry);
+    bar->addActions({undo, redo});
     bar->addSeparator();
-    add(QStringLiteral("addButton"), tr("Add button"), &EditorWindow::addButton);
-    add(QStringLiteral("removeButton"), tr("Remove button"), &EditorWindow::removeButton);
+    bar->addActions(entryActions);
+    m_buttonBar->addActions(buttonActions);
 }
 
 void EditorWindow::buildForm()
@@ -239,9 +427,10 @@ void EditorWindow::buildForm()
     form->addRow(tr("url"), m_urlEdit);
     for (QLineEdit* edit :
          {m_nameEdit, m_iconEdit, m_dataEdit, m_webDataEdit, m_webTypeEdit, m_urlEdit})
-        connect(edit, &QLineEdit::textEdited, this, [this] { storeForm(); });
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { storeForm(edit); });
     for (QSpinBox* edit : {m_usedEdit, m_optEdit, m_webEdit})
-        connect(edit, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { storeForm(); });
+        connect(edit, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                [this, edit] { storeForm(edit); });
 }
 
 void EditorWindow::showLoadProblems()
@@ -305,9 +494,9 @@ void EditorWindow::refreshItem(QTreeWidgetItem* item)
     item->setForeground(1, brush);
 }
 
-void EditorWindow::fillTree()
+void EditorWindow::fillTree(const NavMap& nav)
 {
-    const auto& nav = m_config.getNavMap();
+    m_tree->clear();
     std::function<void(QTreeWidgetItem*, int, int)> fill = [&](QTreeWidgetItem* parent, int id,
                                                                int level) {
         for (const auto& entry : nav.value(id)) {
@@ -316,7 +505,7 @@ void EditorWindow::fillTree()
                 parent->addChild(item);
             else
                 m_tree->addTopLevelItem(item);
-            if (level < kLevelsThatLoad)
+            if (level < NavigationTree::kLevelsThatLoad)
                 fill(item, entry.first, level + 1);
         }
     };
@@ -341,7 +530,7 @@ void EditorWindow::rebuildButtonRow()
             auto* line = new QFrame;
             line->setFrameShape(QFrame::VLine);
             line->setFrameShadow(QFrame::Sunken);
-            line->setToolTip(tr("separator: %1").arg(m_separatorEdit->text()));
+            line->setToolTip(tr("separator: %1").arg(m_separator));
             m_buttonRow->addWidget(line);
         }
         first = false;
@@ -361,7 +550,7 @@ void EditorWindow::rebuildButtonRow()
         m_buttonRow->addWidget(button);
     }
     m_buttonRow->addStretch(1);
-    m_separatorLabel = new QLabel(tr("separator: %1").arg(m_separatorEdit->text()));
+    m_separatorLabel = new QLabel(tr("separator: %1").arg(m_separator));
     m_separatorLabel->setObjectName(QStringLiteral("separatorLabel"));
     m_separatorLabel->setStyleSheet(QStringLiteral("QLabel { color: #555; }"));
     m_buttonRow->addWidget(m_separatorLabel);
@@ -373,8 +562,10 @@ void EditorWindow::selectEntry(QTreeWidgetItem* item)
         return;
     m_selectedButton.clear();
     rebuildButtonRow();
-    m_formBox->setTitle(tr("Entry (level %1 of the navigation tree)").arg(levelOf(item)));
+    m_formBox->setTitle(
+        tr("Entry (level %1 of the navigation tree)").arg(NavigationTree::levelOf(item)));
     loadForm(nodeOf(item), false);
+    updateActions();
 }
 
 void EditorWindow::selectButton(const QString& key)
@@ -385,6 +576,16 @@ void EditorWindow::selectButton(const QString& key)
     rebuildButtonRow();
     m_formBox->setTitle(tr("Button %1").arg(key));
     loadForm(m_buttons.value(key), true);
+    updateActions();
+}
+
+void EditorWindow::updateActions()
+{
+    const bool entry = m_selectedButton.isEmpty() && m_tree->currentItem();
+    for (const char* name : {"addChildEntry", "removeEntry", "moveEntryUp", "moveEntryDown",
+                             "indentEntry", "outdentEntry"})
+        m_actions.value(QString::fromLatin1(name))->setEnabled(entry);
+    m_actions.value(QStringLiteral("removeButton"))->setEnabled(!m_selectedButton.isEmpty());
 }
 
 void EditorWindow::loadForm(const ST_NODE& node, bool button)
@@ -412,7 +613,7 @@ void EditorWindow::loadForm(const ST_NODE& node, bool button)
     m_loadingForm = false;
 }
 
-void EditorWindow::storeForm()
+void EditorWindow::storeForm(const QObject* field)
 {
     if (m_loadingForm)
         return;
@@ -420,6 +621,7 @@ void EditorWindow::storeForm()
     const bool button = !m_selectedButton.isEmpty();
     if (!button && !item)
         return;
+    const Selection before = selection();
     ST_NODE node = button ? m_buttons.value(m_selectedButton) : nodeOf(item);
     node.name = m_nameEdit->text();
     node.used = m_usedEdit->value();
@@ -437,6 +639,12 @@ void EditorWindow::storeForm()
         setNodeOf(item, node);
         refreshItem(item);
     }
+    // "nameEdit" edits "name".
+    const QString fieldName = field->objectName().chopped(4);
+    QString target = m_selectedButton;
+    for (const int index : before.entry)
+        target += QLatin1Char('/') + QString::number(index);
+    record(tr("Edit %1").arg(fieldName), before, fieldName + QLatin1Char(' ') + target);
 }
 
 QMap<int, QList<QPair<int, ST_NODE>>> EditorWindow::navigationMap() const
@@ -454,32 +662,101 @@ QMap<int, QList<QPair<int, ST_NODE>>> EditorWindow::navigationMap() const
     return nav;
 }
 
+EditorWindow::State EditorWindow::state() const
+{
+    return {navigationMap(), m_buttons, m_separator};
+}
+
+EditorWindow::Selection EditorWindow::selection() const
+{
+    if (!m_selectedButton.isEmpty())
+        return {QList<int>(), m_selectedButton};
+    QTreeWidgetItem* item = m_tree->currentItem();
+    return {item ? m_tree->pathOf(item) : QList<int>(), QString()};
+}
+
+void EditorWindow::record(const QString& text, const Selection& before, const QString& mergeKey)
+{
+    State after = state();
+    if (sameState(after, m_recorded))
+        return;
+    m_undo->push(new EditCommand(text, this, m_recorded, before, after, selection(), mergeKey));
+    m_recorded = std::move(after);
+}
+
+void EditorWindow::restore(const State& state, const Selection& selection)
+{
+    m_buttons = state.buttons;
+    m_separator = state.separator;
+    if (m_separatorEdit->text() != m_separator)
+        m_separatorEdit->setText(m_separator);
+    if (sameShape(navigationMap(), state.nav)) {
+        // The ids are pre-order positions: an edit of fields keeps the
+        // tree, its scrolling and what is expanded.
+        QList<QTreeWidgetItem*> items;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            items << *it;
+        for (const auto& list : state.nav) {
+            for (const auto& entry : list) {
+                setNodeOf(items.at(entry.first), entry.second);
+                refreshItem(items.at(entry.first));
+            }
+        }
+    } else {
+        fillTree(state.nav);
+    }
+    m_recorded = state;
+    if (!selection.button.isEmpty() && m_buttons.contains(selection.button)) {
+        selectButton(selection.button);
+        return;
+    }
+    m_selectedButton.clear();
+    QTreeWidgetItem* item = m_tree->itemAt(selection.entry);
+    if (!item && m_tree->topLevelItemCount() > 0)
+        item = m_tree->topLevelItem(0);
+    m_tree->setCurrentItem(item);
+    if (item)
+        selectEntry(item);
+    else
+        rebuildButtonRow();
+    updateActions();
+}
+
+void EditorWindow::refuseFourthLevel()
+{
+    statusBar()->showMessage(tr("Entries below the third level are not loaded"), 5000);
+}
+
 void EditorWindow::addEntry()
 {
+    const Selection before = selection();
     ST_NODE node;
     node.name = tr("New entry");
     QTreeWidgetItem* item = makeItem(node);
     QTreeWidgetItem* current = m_tree->currentItem();
     if (current)
-        insertAt(m_tree, current->parent(), indexIn(m_tree, current) + 1, item);
+        m_tree->insertEntry(current->parent(), m_tree->indexOf(current) + 1, item);
     else
         m_tree->addTopLevelItem(item);
     m_tree->setCurrentItem(item);
+    record(tr("Add entry"), before);
 }
 
 void EditorWindow::addChildEntry()
 {
     QTreeWidgetItem* current = m_tree->currentItem();
-    if (!current || levelOf(current) >= kLevelsThatLoad) {
-        statusBar()->showMessage(tr("Entries below the third level are not loaded"), 5000);
+    if (!current || NavigationTree::levelOf(current) >= NavigationTree::kLevelsThatLoad) {
+        refuseFourthLevel();
         return;
     }
+    const Selection before = selection();
     ST_NODE node;
     node.name = tr("New entry");
     QTreeWidgetItem* item = makeItem(node);
     current->addChild(item);
     current->setExpanded(true);
     m_tree->setCurrentItem(item);
+    record(tr("Add child entry"), before);
 }
 
 void EditorWindow::removeEntry()
@@ -487,53 +764,47 @@ void EditorWindow::removeEntry()
     QTreeWidgetItem* current = m_tree->currentItem();
     if (!current)
         return;
-    detach(m_tree, current);
+    const Selection before = selection();
+    m_tree->detach(current);
     delete current;
+    record(tr("Remove entry"), before);
 }
 
 void EditorWindow::moveEntryUp()
 {
     QTreeWidgetItem* current = m_tree->currentItem();
-    if (!current || indexIn(m_tree, current) == 0)
+    if (!current || m_tree->indexOf(current) == 0)
         return;
-    QTreeWidgetItem* parent = current->parent();
-    const int index = indexIn(m_tree, current);
-    detach(m_tree, current);
-    insertAt(m_tree, parent, index - 1, current);
-    current->setExpanded(true);
-    m_tree->setCurrentItem(current);
+    const Selection before = selection();
+    m_tree->moveEntry(current, current->parent(), m_tree->indexOf(current) - 1);
+    record(tr("Move entry up"), before);
 }
 
 void EditorWindow::moveEntryDown()
 {
     QTreeWidgetItem* current = m_tree->currentItem();
-    if (!current || indexIn(m_tree, current) + 1 >= siblingCount(m_tree, current))
+    if (!current || m_tree->indexOf(current) + 1 >= m_tree->siblingCount(current))
         return;
-    QTreeWidgetItem* parent = current->parent();
-    const int index = indexIn(m_tree, current);
-    detach(m_tree, current);
-    insertAt(m_tree, parent, index + 1, current);
-    current->setExpanded(true);
-    m_tree->setCurrentItem(current);
+    const Selection before = selection();
+    m_tree->moveEntry(current, current->parent(), m_tree->indexOf(current) + 1);
+    record(tr("Move entry down"), before);
 }
 
 void EditorWindow::indentEntry()
 {
     QTreeWidgetItem* current = m_tree->currentItem();
-    if (!current || indexIn(m_tree, current) == 0)
+    if (!current || m_tree->indexOf(current) == 0)
         return;
-    if (levelOf(current) + 1 + heightBelow(current) > kLevelsThatLoad) {
-        statusBar()->showMessage(tr("Entries below the third level are not loaded"), 5000);
+    QTreeWidgetItem* parent = current->parent();
+    const int index = m_tree->indexOf(current);
+    QTreeWidgetItem* above = parent ? parent->child(index - 1) : m_tree->topLevelItem(index - 1);
+    if (!NavigationTree::fitsUnder(current, above)) {
+        refuseFourthLevel();
         return;
     }
-    QTreeWidgetItem* parent = current->parent();
-    QTreeWidgetItem* above = parent ? parent->child(indexIn(m_tree, current) - 1)
-                                    : m_tree->topLevelItem(indexIn(m_tree, current) - 1);
-    detach(m_tree, current);
-    above->addChild(current);
-    above->setExpanded(true);
-    current->setExpanded(true);
-    m_tree->setCurrentItem(current);
+    const Selection before = selection();
+    m_tree->moveEntry(current, above, above->childCount());
+    record(tr("Indent entry"), before);
 }
 
 void EditorWindow::outdentEntry()
@@ -541,15 +812,15 @@ void EditorWindow::outdentEntry()
     QTreeWidgetItem* current = m_tree->currentItem();
     if (!current || !current->parent())
         return;
+    const Selection before = selection();
     QTreeWidgetItem* parent = current->parent();
-    detach(m_tree, current);
-    insertAt(m_tree, parent->parent(), indexIn(m_tree, parent) + 1, current);
-    current->setExpanded(true);
-    m_tree->setCurrentItem(current);
+    m_tree->moveEntry(current, parent->parent(), m_tree->indexOf(parent) + 1);
+    record(tr("Outdent entry"), before);
 }
 
 void EditorWindow::addButton()
 {
+    const Selection before = selection();
     int number = 1;
     while (m_buttons.contains(QStringLiteral("m_button%1").arg(number)))
         ++number;
@@ -558,17 +829,21 @@ void EditorWindow::addButton()
     button.name = tr("New button");
     m_buttons.insert(key, button);
     selectButton(key);
+    record(tr("Add button"), before);
 }
 
 void EditorWindow::removeButton()
 {
     if (m_selectedButton.isEmpty())
         return;
+    const Selection before = selection();
     m_buttons.remove(m_selectedButton);
     m_selectedButton.clear();
     rebuildButtonRow();
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    updateActions();
+    record(tr("Remove button"), before);
 }
 
 bool EditorWindow::confirmSaveOverBrokenFiles()
@@ -583,6 +858,32 @@ bool EditorWindow::confirmSaveOverBrokenFiles()
     return question.exec() == QMessageBox::Save;
 }
 
+bool EditorWindow::maybeSave(const QString& question)
+{
+    if (m_undo->isClean())
+        return true;
+    QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"),
+                    tr("The configuration in %1 has changes that are not saved.")
+                        .arg(QDir::toNativeSeparators(m_modelDir.path())),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("unsavedChanges"));
+    box.setInformativeText(question);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return save();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event)
+{
+    if (maybeSave(tr("Save them before closing?")))
+        event->accept();
+    else
+        event->ignore();
+}
+
 bool EditorWindow::save()
 {
     if (!m_broken.isEmpty() && !confirmSaveOverBrokenFiles())
@@ -595,16 +896,16 @@ bool EditorWindow::save()
         QFile file(m_modelDir.filePath(kNavFile));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    storeForm();
     // The host's edits go into the object's own maps, which the combined
     // save writes.
     m_config.getButtonMap() = m_buttons;
     m_config.getNavMap() = navigationMap();
-    m_config.getSeparatorPath() = m_separatorEdit->text();
+    m_config.getSeparatorPath() = m_separator;
     if (m_config.saveJson(m_config.getButtonMap(), m_config.getNavMap())) {
         m_problems.clear();
         m_broken.clear();
         showLoadProblems();
+        m_undo->setClean();
         statusBar()->showMessage(tr("Saved %1 and %2").arg(kButtonFile, kNavFile), 5000);
         return true;
     }

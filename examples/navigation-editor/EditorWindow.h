@@ -4,7 +4,9 @@
 
 // The main window of navconfig-editor: the navigation tree as a navigation
 // widget shows it, the button group as a row of buttons, a form for the
-// fields of what is selected, and Save, all through one CJsonOpt.
+// fields of what is selected, and Save, all through one CJsonOpt. Every
+// edit goes on an undo stack; closing or reloading with unsaved edits asks
+// first.
 
 #include <CJsonOpt.h>
 
@@ -13,7 +15,8 @@
 #include <QIcon>
 #include <QMainWindow>
 
-class QAbstractButton;
+class NavigationTree;
+class QAction;
 class QButtonGroup;
 class QFormLayout;
 class QGroupBox;
@@ -21,8 +24,9 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QTreeWidget;
+class QToolBar;
 class QTreeWidgetItem;
+class QUndoStack;
 
 class EditorWindow : public QMainWindow
 {
@@ -33,12 +37,37 @@ public:
     // library finds the files, for telling which of them did not load.
     explicit EditorWindow(const QDir& modelDir, QWidget* parent = nullptr);
 
-    // The navigation map that the tree shows, with ids in pre-order, as the
-    // next load will number them.
+    // What the window holds, as the next save writes it: the navigation map
+    // with ids in pre-order, as the next load will number them; the buttons;
+    // the separator path.
     QMap<int, QList<QPair<int, ST_NODE>>> navigationMap() const;
+    QMap<QString, ST_NODE> buttonMap() const { return m_buttons; }
+    QString separatorPath() const { return m_separator; }
+
+    QUndoStack* undoStack() const { return m_undo; }
+
+    // What is selected: an entry by its place in the tree, or a button.
+    struct Selection
+    {
+        QList<int> entry;
+        QString button;
+    };
+
+    // The configuration as the window holds it, what an edit changes.
+    struct State
+    {
+        QMap<int, QList<QPair<int, ST_NODE>>> nav;
+        QMap<QString, ST_NODE> buttons;
+        QString separator;
+    };
+
+    // Shows state and selection, as an undo or a redo does.
+    void restore(const State& state, const Selection& selection);
 
 public slots:
     bool save();
+    // Loads the files again, after asking where there are unsaved edits.
+    bool reload();
     void addEntry();
     void addChildEntry();
     void removeEntry();
@@ -49,36 +78,57 @@ public slots:
     void addButton();
     void removeButton();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void load();
     void buildActions();
     void buildForm();
     void showLoadProblems();
-    void fillTree();
+    void fillTree(const QMap<int, QList<QPair<int, ST_NODE>>>& nav);
     QTreeWidgetItem* makeItem(const ST_NODE& node);
     void refreshItem(QTreeWidgetItem* item);
     void rebuildButtonRow();
     void selectEntry(QTreeWidgetItem* item);
     void selectButton(const QString& key);
     void loadForm(const ST_NODE& node, bool button);
-    void storeForm();
+    void storeForm(const QObject* field);
+    void updateActions();
     QIcon iconFor(const QString& path);
     bool confirmSaveOverBrokenFiles();
+    // Save, Discard or Cancel where there are unsaved edits; true where the
+    // window may go on to what it was asked (after saving, if so chosen).
+    bool maybeSave(const QString& question);
     void reportFailedSave(const QByteArray& buttonsBefore, const QByteArray& navBefore);
+    void refuseFourthLevel();
+
+    State state() const;
+    Selection selection() const;
+    // Puts the edit just made on the undo stack, as a change from what the
+    // window held before it; edits with the same merge key in a row (typing
+    // into one field) become one step.
+    void record(const QString& text, const Selection& before, const QString& mergeKey = QString());
 
     QDir m_modelDir;
     CJsonOpt m_config;
     QMap<QString, ST_NODE> m_buttons;
+    QString m_separator;
+    State m_recorded; // the state that the top of the undo stack leaves
     QStringList m_problems; // "name: reason" of each file that did not load
     QStringList m_broken; // those of them that are there, which a save replaces
     QHash<QString, QIcon> m_icons;
     bool m_loadingForm = false;
 
+    QUndoStack* m_undo = nullptr;
+    QHash<QString, QAction*> m_actions;
     QLabel* m_problemBanner = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
     QButtonGroup* m_buttonGroup = nullptr;
     QLabel* m_separatorLabel = nullptr;
     QLineEdit* m_separatorEdit = nullptr;
-    QTreeWidget* m_tree = nullptr;
+    QToolBar* m_buttonBar = nullptr;
+    NavigationTree* m_tree = nullptr;
     QGroupBox* m_formBox = nullptr;
     QString m_selectedButton;
     QLineEdit* m_keyEdit = nullptr;

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: MIT
 // navconfig-editor driven as a person would: clicks on the tree and the
-// button row, typing into the form, the toolbar's actions, Save; then a
-// fresh CJsonOpt loads what was saved.
+// button row, typing into the form, the toolbar's actions, drags in the
+// tree, Undo and Redo, Save, closing the window; then a fresh CJsonOpt loads
+// what was saved.
 
 #include "ConfigFiles.h"
 #include "EditorWindow.h"
 #include "Fixtures.h"
+#include "NavigationTree.h"
+
+#include <navconfig_version.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTest>
@@ -20,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -62,22 +69,78 @@ protected:
         return window;
     }
 
-    static QTreeWidget* tree(EditorWindow& window)
+    static NavigationTree* tree(EditorWindow& window)
     {
-        return window.findChild<QTreeWidget*>("navigationTree");
+        return window.findChild<NavigationTree*>("navigationTree");
+    }
+
+    // The entry whose name starts with text, scrolled into view.
+    static QTreeWidgetItem* entry(EditorWindow& window, const QString& text)
+    {
+        QTreeWidget* view = tree(window);
+        const QList<QTreeWidgetItem*> found =
+            view->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1) << text.toStdString();
+        if (found.isEmpty())
+            return nullptr;
+        view->scrollToItem(found.first());
+        return found.first();
     }
 
     // Clicks the entry whose name starts with text.
     static void clickEntry(EditorWindow& window, const QString& text)
     {
         QTreeWidget* view = tree(window);
-        const QList<QTreeWidgetItem*> found =
-            view->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive);
-        ASSERT_EQ(found.size(), 1) << text.toStdString();
-        view->scrollToItem(found.first());
+        QTreeWidgetItem* item = entry(window, text);
+        ASSERT_TRUE(item);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualItemRect(found.first()).center());
-        ASSERT_EQ(view->currentItem(), found.first()) << text.toStdString();
+                          view->visualItemRect(item).center());
+        ASSERT_EQ(view->currentItem(), item) << text.toStdString();
+    }
+
+    enum class Drop { On, Above, Below };
+
+    // Drags the entry from onto the entry to, or just above or below it, as
+    // a drag of the mouse delivers it to the tree; false where the tree
+    // refuses the drop.
+    static bool drag(EditorWindow& window, const QString& from, const QString& to, Drop where)
+    {
+        NavigationTree* view = tree(window);
+        QTreeWidgetItem* source = entry(window, from);
+        QTreeWidgetItem* target = entry(window, to);
+        if (!source || !target)
+            return false;
+        const std::unique_ptr<QMimeData> data(view->dragData(source));
+        const QRect rect = view->visualItemRect(target);
+        const QPoint at(rect.center().x(), where == Drop::On      ? rect.center().y()
+                                           : where == Drop::Above ? rect.top() + 1
+                                                                  : rect.bottom() - 1);
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        if (!move.isAccepted()) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view->viewport(), &leave);
+            return false;
+        }
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        return drop.isAccepted();
+    }
+
+    // Everything the window would save, as text.
+    static std::string held(const EditorWindow& window)
+    {
+        return records::loadedNav(window.navigationMap()) +
+               records::loadedButtons(window.separatorPath(), window.buttonMap());
+    }
+
+    static void trigger(EditorWindow& window, const char* name)
+    {
+        auto* action = window.findChild<QAction*>(name);
+        ASSERT_TRUE(action) << name;
+        action->trigger();
     }
 
     static void clickButton(EditorWindow& window, const QString& key)
@@ -92,7 +155,11 @@ protected:
     {
         auto* action = window.findChild<QAction*>(name);
         ASSERT_TRUE(action) << name;
-        QWidget* button = window.findChild<QToolBar*>()->widgetForAction(action);
+        QWidget* button = nullptr;
+        for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+            if (!button)
+                button = bar->widgetForAction(action);
+        }
         ASSERT_TRUE(button) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -126,6 +193,15 @@ protected:
             text = box->text();
             box->button(button)->click();
         });
+    }
+
+    // Whatever files lie in the model directory, with their bytes.
+    std::string files() const
+    {
+        std::string all;
+        for (const QString& name : dir.entries())
+            all += name.toStdString() + ":\n" + dir.read(name).toStdString() + "\n";
+        return all;
     }
 };
 
@@ -203,6 +279,253 @@ TEST_F(Editor, EntriesNeverGoBelowTheThirdLevel)
                                            "    告警 Alarms\n"
                                            "  系统设置 Settings\n"
                                            "    用户 Users\n");
+}
+
+// Every kind of edit is one step on the undo stack: Undo gives back exactly
+// what the window held before it, unmarked, and Redo the edit, marked as
+// unsaved in the title.
+TEST_F(Editor, EveryEditUndoesAndRedoes)
+{
+    // Selects an entry (by the start of its name) or a button ("button:KEY"),
+    // then clicks an action or drags the entry onto another ("drag:NAME"),
+    // or types text into a field of the form or the separator path.
+    struct Row
+    {
+        const char* edit;
+        const char* select;
+        const char* action;
+        const char* field;
+        const char* text;
+    } const rows[] = {
+        {"type a name", "首页", nullptr, "nameEdit", "Start"},
+        {"type a number", "告警", nullptr, "optEdit", "42"},
+        {"type a url", "用户", nullptr, "urlEdit", "https://intranet.example.com/users"},
+        {"add an entry", "交换机", "addEntry", nullptr, nullptr},
+        {"add a child", "首页", "addChildEntry", nullptr, nullptr},
+        {"remove an entry with its children", "设备清单", "removeEntry", nullptr, nullptr},
+        {"move up", "告警", "moveEntryUp", nullptr, nullptr},
+        {"move down", "首页", "moveEntryDown", nullptr, nullptr},
+        {"indent", "系统设置", "indentEntry", nullptr, nullptr},
+        {"outdent", "服务器", "outdentEntry", nullptr, nullptr},
+        {"drag an entry", "首页", "drag:用户", nullptr, nullptr},
+        {"add a button", nullptr, "addButton", nullptr, nullptr},
+        {"remove a button", "button:m_button2", "removeButton", nullptr, nullptr},
+        {"type into a button", "button:m_button3", nullptr, "webDataEdit",
+         "https://intranet.example.com/manual"},
+        {"type a separator path", nullptr, nullptr, "separatorEdit", "/opt/host/separator.png"},
+    };
+    const auto make = [](EditorWindow& w, const Row& row) {
+        const QString select = QString::fromUtf8(row.select ? row.select : "");
+        const QString action = QString::fromUtf8(row.action ? row.action : "");
+        if (select.startsWith("button:"))
+            clickButton(w, select.mid(7));
+        else if (!select.isEmpty() && !action.startsWith("drag:"))
+            clickEntry(w, select);
+        if (action.startsWith("drag:"))
+            EXPECT_TRUE(drag(w, select, action.mid(5), Drop::On));
+        else if (!action.isEmpty())
+            act(w, row.action);
+        if (!row.field)
+            return;
+        if (w.findChild<QSpinBox*>(row.field))
+            typeNumber(w, row.field, QString::fromUtf8(row.text).toInt());
+        else
+            type(w, row.field, QString::fromUtf8(row.text));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        auto window = open();
+        const std::string before = held(*window);
+        ASSERT_FALSE(window->isWindowModified());
+        EXPECT_TRUE(window->windowTitle().endsWith("[*]"));
+
+        make(*window, row);
+        const std::string after = held(*window);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(window->undoStack()->count(), 1) << "one step, however many keys";
+        EXPECT_TRUE(window->isWindowModified());
+
+        trigger(*window, "undo");
+        EXPECT_EQ(held(*window), before);
+        EXPECT_FALSE(window->isWindowModified());
+        trigger(*window, "redo");
+        EXPECT_EQ(held(*window), after);
+        EXPECT_TRUE(window->isWindowModified());
+        // The form shows what is selected after the step.
+        if (QTreeWidgetItem* current = tree(*window)->currentItem()) {
+            EXPECT_EQ(window->findChild<QLineEdit*>("nameEdit")->text(), current->text(0));
+        }
+    }
+}
+
+// The standard keys reach Undo and Redo from the tree, and steps undo in
+// the reverse order in which they were made; Delete removes what is
+// selected, entry or button, but in a field of the form deletes a
+// character.
+TEST_F(Editor, TheStandardKeysReachTheirActions)
+{
+    auto window = open();
+    const std::string loaded = held(*window);
+    clickEntry(*window, "告警");
+    act(*window, "moveEntryUp");
+    const std::string moved = held(*window);
+    type(*window, "nameEdit", "Alarms");
+    ASSERT_EQ(window->undoStack()->count(), 2);
+
+    tree(*window)->setFocus();
+    QTest::keySequence(tree(*window), QKeySequence::Undo);
+    EXPECT_EQ(held(*window), moved);
+    QTest::keySequence(tree(*window), QKeySequence::Undo);
+    EXPECT_EQ(held(*window), loaded);
+    QTest::keySequence(tree(*window), QKeySequence::Redo);
+    EXPECT_EQ(held(*window), moved);
+
+    clickEntry(*window, "交换机");
+    auto* name = window->findChild<QLineEdit*>("nameEdit");
+    name->setFocus();
+    name->setCursorPosition(0);
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(tree(*window)->currentItem()->text(0), QStringLiteral("换机 Switches"));
+    tree(*window)->setFocus();
+    QTest::keyClick(tree(*window), Qt::Key_Delete);
+    EXPECT_TRUE(tree(*window)
+                    ->findItems(QStringLiteral("换机"), Qt::MatchContains | Qt::MatchRecursive)
+                    .isEmpty());
+    clickButton(*window, "m_button2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_FALSE(window->buttonMap().contains("m_button2"));
+    EXPECT_EQ(window->buttonMap().size(), 2);
+}
+
+// Closing, quitting or reloading with unsaved edits asks Save, Discard or
+// Cancel: Cancel keeps the window and the edits, Discard changes no file,
+// Save writes the edits.
+TEST_F(Editor, UnsavedEditsAreNeverLostWithoutAsking)
+{
+    struct Row
+    {
+        const char* how;
+        QMessageBox::StandardButton answer;
+        bool closes;
+        bool writes;
+        bool holdsEdit; // where the window stays open
+    } const rows[] = {
+        {"close", QMessageBox::Cancel, false, false, true},
+        {"quit", QMessageBox::Cancel, false, false, true},
+        {"close", QMessageBox::Discard, true, false, false},
+        {"close", QMessageBox::Save, true, true, false},
+        {"quit", QMessageBox::Save, true, true, false},
+        {"reload", QMessageBox::Cancel, false, false, true},
+        {"reload", QMessageBox::Discard, false, false, false},
+        {"reload", QMessageBox::Save, false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.how) + ", answered " +
+                     (row.answer == QMessageBox::Save      ? "Save"
+                      : row.answer == QMessageBox::Discard ? "Discard"
+                                                           : "Cancel"));
+        SetUp();
+        const std::string untouched = files();
+        auto window = open();
+        clickEntry(*window, "首页");
+        type(*window, "nameEdit", "Start");
+
+        QString question;
+        answerNextMessage(row.answer, question);
+        if (std::string(row.how) == "close")
+            window->close();
+        else
+            trigger(*window, row.how);
+        EXPECT_TRUE(question.contains(dir.modelDir())) << question.toStdString();
+        EXPECT_EQ(window->isVisible(), !row.closes);
+
+        CJsonOpt loaded;
+        EXPECT_EQ(loaded.getNavMap().value(-1).at(0).second.name,
+                  row.writes ? "Start" : QStringLiteral("首页 Home"));
+        if (!row.writes) {
+            EXPECT_EQ(files(), untouched);
+        }
+        if (row.closes)
+            continue;
+        EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0),
+                  row.holdsEdit ? "Start" : QStringLiteral("首页 Home"));
+        EXPECT_EQ(window->isWindowModified(), row.answer == QMessageBox::Cancel);
+    }
+
+    // Without edits nothing asks.
+    SetUp();
+    auto window = open();
+    QString question;
+    answerNextMessage(QMessageBox::Cancel, question);
+    EXPECT_TRUE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+}
+
+// An entry dragged to another place moves there with its children, one
+// undo step; a drop that would put entries below the third level, or an
+// entry into itself, is refused and changes nothing.
+TEST_F(Editor, EntriesMoveByDragAndDrop)
+{
+    struct Row
+    {
+        const char* from;
+        const char* to;
+        Drop where;
+        const char* outline; // nullptr: refused
+    } const rows[] = {
+        {"告警", "系统设置", Drop::On,
+         "首页 Home\n设备管理 Devices\n  设备清单 Inventory\n    服务器 Servers\n"
+         "    交换机 Switches\n系统设置 Settings\n  用户 Users\n  告警 Alarms\n"},
+        {"系统设置", "首页", Drop::Above,
+         "系统设置 Settings\n  用户 Users\n首页 Home\n设备管理 Devices\n  设备清单 Inventory\n"
+         "    服务器 Servers\n    交换机 Switches\n  告警 Alarms\n"},
+        {"首页", "告警", Drop::Below,
+         "设备管理 Devices\n  设备清单 Inventory\n    服务器 Servers\n    交换机 Switches\n"
+         "  告警 Alarms\n  首页 Home\n系统设置 Settings\n  用户 Users\n"},
+        {"设备清单", "用户", Drop::On, nullptr},
+        {"服务器", "交换机", Drop::On, nullptr},
+        {"设备管理", "告警", Drop::Above, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.from) + " to " + row.to);
+        SetUp();
+        auto window = open();
+        const std::string before = outline(window->navigationMap());
+        EXPECT_EQ(drag(*window, row.from, row.to, row.where), row.outline != nullptr);
+        if (!row.outline) {
+            EXPECT_EQ(outline(window->navigationMap()), before);
+            EXPECT_EQ(window->undoStack()->count(), 0);
+            continue;
+        }
+        EXPECT_EQ(outline(window->navigationMap()), row.outline);
+        EXPECT_EQ(tree(*window)->currentItem()->text(0).left(2),
+                  QString::fromUtf8(row.from).left(2));
+        act(*window, "save");
+        CJsonOpt loaded;
+        EXPECT_EQ(outline(loaded.getNavMap()), row.outline);
+        trigger(*window, "undo");
+        EXPECT_EQ(outline(window->navigationMap()), before);
+    }
+}
+
+// A drag from another window is not one of this tree's entries.
+TEST_F(Editor, TheTreeTakesOnlyItsOwnEntries)
+{
+    auto window = open();
+    auto other = open();
+    NavigationTree* view = tree(*window);
+    const std::unique_ptr<QMimeData> data(tree(*other)->dragData(entry(*other, "首页")));
+    const QPoint at = view->visualItemRect(entry(*window, "用户")).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_FALSE(move.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(window->undoStack()->count(), 0);
+    EXPECT_EQ(other->undoStack()->count(), 0);
 }
 
 // A file that did not load is shown as such, with where it breaks, and a
@@ -294,26 +617,101 @@ TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
               QStringLiteral("自定义项目"));
 }
 
-TEST(EditorScreenshot, RendersTheWindowToAPng)
+namespace {
+
+// Installs program as D/app/bin/NAME in tmp, with the samples in
+// D/data/model, and runs it offscreen; its exit code, what it wrote to
+// stderr in error.
+int runInstalled(const QTemporaryDir& tmp, const QString& program, const QStringList& args,
+                 std::string& error)
 {
-    QTemporaryDir tmp;
     QDir().mkpath(tmp.path() + "/D/app/bin");
     QDir().mkpath(tmp.path() + "/D/data/model");
-    ASSERT_TRUE(QFile::copy(NAVCONFIG_EDITOR_FILE, tmp.path() + "/D/app/bin/navconfig-editor"));
+    const QString installed = tmp.path() + "/D/app/bin/" + QFileInfo(program).fileName();
+    if (!QFile::copy(program, installed))
+        return -1;
     for (const QString& name : {kButtonFile, kNavFile})
         writeFile(tmp.path() + "/D/data/model/" + name, sample(name));
-    QProcess editor;
+    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     // In a sanitizer build the program's exit would report the objects that
-    // Qt's GUI never frees; the picture is what this test is about.
+    // Qt's GUI never frees; the picture is what these tests are about.
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-    editor.setProcessEnvironment(environment);
-    editor.start(tmp.path() + "/D/app/bin/navconfig-editor",
-                 {"--screenshot", tmp.path() + "/shot.png"});
-    ASSERT_TRUE(editor.waitForFinished(30000));
-    EXPECT_EQ(editor.exitCode(), 0) << editor.readAllStandardError().toStdString();
+    process.setProcessEnvironment(environment);
+    process.start(installed, args);
+    if (!process.waitForFinished(30000))
+        return -1;
+    error = process.readAllStandardError().toStdString();
+    return process.exitCode();
+}
+
+} // namespace
+
+TEST(EditorScreenshot, RendersTheWindowToAPng)
+{
+    QTemporaryDir tmp;
+    std::string error;
+    EXPECT_EQ(
+        runInstalled(tmp, NAVCONFIG_EDITOR_FILE, {"--screenshot", tmp.path() + "/shot.png"}, error),
+        0)
+        << error;
     const QImage shot(tmp.path() + "/shot.png");
     EXPECT_GE(shot.width(), 800);
     EXPECT_GE(shot.height(), 500);
+}
+
+// The README's pictures: the window as it opens, after an edit and with
+// its Edit menu open.
+TEST(EditorScreenshot, RendersTheREADMEsPictures)
+{
+    QTemporaryDir tmp;
+    std::string error;
+    EXPECT_EQ(runInstalled(tmp, NAVCONFIG_EDITOR_SCREENSHOTS_FILE, {tmp.path()}, error), 0)
+        << error;
+    for (const char* name :
+         {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png"}) {
+        SCOPED_TRACE(name);
+        const QImage shot(tmp.path() + "/" + name);
+        EXPECT_GE(shot.width(), 800);
+        EXPECT_GE(shot.height(), 500);
+    }
+    // The edit was saved nowhere.
+    EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kNavFile), sample(kNavFile));
+}
+
+// Help and the version need no display; a usage error exits with 2.
+TEST(EditorCommandLine, AnswersHelpAndVersionWithoutADisplay)
+{
+    struct Row
+    {
+        QStringList args;
+        bool display;
+        int exitCode;
+        const char* says;
+    } const rows[] = {
+        {{"--help"}, false, 0, "--screenshot <FILE>"},
+        {{"-h"}, false, 0, "--version"},
+        {{"--version"}, false, 0, "navconfig-editor " NAVCONFIG_VERSION_STRING},
+        {{"--frobnicate"}, true, 2, "Unknown option 'frobnicate'"},
+        {{"--screenshot"}, true, 2, "Missing value after '--screenshot'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        if (row.display)
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        editor.setProcessEnvironment(environment);
+        editor.start(NAVCONFIG_EDITOR_FILE, row.args);
+        ASSERT_TRUE(editor.waitForFinished(30000));
+        EXPECT_EQ(editor.exitCode(), row.exitCode);
+        const QString said =
+            QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
+        EXPECT_TRUE(said.contains(row.says)) << said.toStdString();
+    }
 }
