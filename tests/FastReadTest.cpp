@@ -102,9 +102,11 @@ QByteArray nested(int depth)
 
 } // namespace
 
+using FastReader = ConfigTest;
+
 // Every difference between the two parsers measured on this machine, each
 // as the button group file and as the navigation file.
-TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
+TEST_F(FastReader, WhereTheParsersDifferQtReads)
 {
     struct Row
     {
@@ -188,7 +190,7 @@ TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
 
 // Random documents of the files' shapes, with every kind of value in every
 // field; the public JSON test cases where they are; the samples.
-TEST_F(ConfigTest, TheFastReaderReadsAsQtOnEveryInput)
+TEST_F(FastReader, TheFastReaderReadsAsQtOnEveryInput)
 {
     QList<QByteArray> inputs;
     for (const QString& name : {kButtonFile, kNavFile})
