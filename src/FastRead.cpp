@@ -2,6 +2,7 @@
 #include "FastRead_p.h"
 
 #include <QJsonArray>
+#include <QtGlobal>
 #include <QJsonValue>
 #include <QLatin1String>
 #include <QPair>
@@ -14,6 +15,17 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
+
+// The rules below were measured on these versions; another version of
+// either parser may part ways elsewhere, so it is let in only once they are
+// measured again (a Qt 6 build brings its own rules).
+static_assert(QT_VERSION_MAJOR != 5 || (QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) &&
+                                        QT_VERSION < QT_VERSION_CHECK(5, 16, 0)),
+              "the fast reader's rules were measured against Qt 5.15's parser");
+static_assert(QT_VERSION_MAJOR == 5, "the fast reader's rules are measured for Qt 5 only");
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0 &&
+                  simdjson::SIMDJSON_VERSION_REVISION == 1,
+              "the fast reader's rules were measured against simdjson 3.0.1");
 
 // Where Qt's parser and simdjson part ways (Qt 5.15, simdjson 3.0.1), and
 // how each is kept out of the maps:

@@ -7,7 +7,7 @@
 // says Unsure, and Qt's loader reads the file. Not installed; the library
 // and its tests compile it.
 
-#include "TextMeasure_p.h"
+#include "Maps_p.h"
 
 #include <QByteArray>
 #include <QJsonObject>
