@@ -3,6 +3,7 @@
 
 #include "ConfigFile_p.h"
 #include "FastRead_p.h"
+#include "Fields_p.h"
 #include "JsonText_p.h"
 
 #include <CFileUtil.h>
@@ -98,41 +99,6 @@ bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath
     return !unloaded || save.keepCopy(current.content, ".broken");
 }
 
-// Reads the members of one parsed object into the fields of a record. A
-// parsed object holds each name once, so once as many names were found as the
-// object has members, the others are absent and need no lookup.
-class MemberReader
-{
-public:
-    explicit MemberReader(const QJsonObject& object) : m_object(object), m_left(object.size()) { }
-
-    void text(QString& field, QLatin1String key)
-    {
-        if (m_left == 0)
-            return;
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined())
-            return;
-        field = value.toString();
-        --m_left;
-    }
-
-    void number(int& field, QLatin1String key)
-    {
-        if (m_left == 0)
-            return;
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined())
-            return;
-        field = value.toInt(0);
-        --m_left;
-    }
-
-private:
-    const QJsonObject& m_object;
-    int m_left;
-};
-
 } // namespace
 
 CJsonOpt::CJsonOpt()
@@ -183,16 +149,22 @@ ST_NODE CJsonOpt::getStButton(const QString& key)
 
 void CJsonOpt::makeStButton(ST_NODE& node, const QJsonObject& object)
 {
-    MemberReader members(object);
-    members.text(node.name, QLatin1String("name"));
-    members.text(node.icon, QLatin1String("icon"));
-    members.text(node.data, QLatin1String("data"));
-    members.number(node.opt, QLatin1String("opt"));
-    members.number(node.used, QLatin1String("used"));
-    members.number(node.web, QLatin1String("web"));
-    members.text(node.webData, QLatin1String("webData"));
-    members.text(node.webType, QLatin1String("webType"));
-    members.text(node.url, QLatin1String("url"));
+    // A parsed object holds each name once, so once as many names were found
+    // as the object has members, the others are absent and need no lookup.
+    int left = object.size();
+    for (const navconfig::Field& field : navconfig::kFields) {
+        if (left == 0)
+            return;
+        const QJsonValue value =
+            object.value(QLatin1String(field.name.data(), int(field.name.size())));
+        if (value.isUndefined())
+            continue;
+        if (field.text)
+            node.*field.text = value.toString();
+        else
+            node.*field.number = value.toInt(0);
+        --left;
+    }
 }
 
 void CJsonOpt::onFirst()
@@ -306,18 +278,19 @@ QJsonArray CJsonOpt::getSaveItems(const QMap<int, QList<QPair<int, ST_NODE>>>& n
     QJsonArray items;
     for (const QPair<int, ST_NODE>& entry : entries) {
         const ST_NODE& node = entry.second;
-        // In the order QJsonObject keeps the members, so that each insert
-        // appends.
         QJsonObject object;
-        object.insert(QLatin1String("data"), node.data);
-        object.insert(QLatin1String("icon"), node.icon);
-        object.insert(QLatin1String("items"), getSaveItems(nav, entry.first));
-        object.insert(QLatin1String("name"), node.name);
-        object.insert(QLatin1String("opt"), node.opt);
-        object.insert(QLatin1String("url"), node.url);
-        object.insert(QLatin1String("used"), node.used);
-        object.insert(QLatin1String("web"), node.web);
-        object.insert(QLatin1String("webType"), node.webType);
+        for (int i = 0; i < navconfig::kFieldCount; ++i) {
+            const navconfig::Field& field = navconfig::kFields[i];
+            if (!field.keptBy(navconfig::ConfigFileKind::Navigation))
+                continue;
+            if (i == navconfig::kItemsBeforeField)
+                object.insert(QLatin1String("items"), getSaveItems(nav, entry.first));
+            const QLatin1String name(field.name.data(), int(field.name.size()));
+            if (field.text)
+                object.insert(name, node.*field.text);
+            else
+                object.insert(name, node.*field.number);
+        }
         items.append(object);
     }
     return items;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QtLoad.h"
 
+#include "Fields_p.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,25 +15,16 @@ namespace {
 
 void fill(ST_NODE& node, const QJsonObject& object)
 {
-    const auto text = [&](QString& field, const char* key) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined())
-            field = value.toString();
-    };
-    const auto number = [&](int& field, const char* key) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined())
-            field = value.toInt(0);
-    };
-    text(node.name, "name");
-    text(node.icon, "icon");
-    text(node.data, "data");
-    number(node.opt, "opt");
-    number(node.used, "used");
-    number(node.web, "web");
-    text(node.webData, "webData");
-    text(node.webType, "webType");
-    text(node.url, "url");
+    for (const navconfig::Field& field : navconfig::kFields) {
+        const QJsonValue value =
+            object.value(QLatin1String(field.name.data(), int(field.name.size())));
+        if (value.isUndefined())
+            continue;
+        if (field.text)
+            node.*field.text = value.toString();
+        else
+            node.*field.number = value.toInt(0);
+    }
 }
 
 void readLevel(QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId, const QJsonArray& entries,
