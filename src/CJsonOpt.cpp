@@ -76,14 +76,19 @@ bool isBlank(const QByteArray& content)
 // file). Such a content is kept beside the file first, and the save is
 // refused where it cannot be. Blank content holds nothing to keep.
 bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath,
-                         const navconfig::ButtonMap& loaded, bool savingLoaded)
+                         const navconfig::ButtonMap& loaded, bool savingLoaded,
+                         const QByteArray& text)
 {
     const FileState& current = save.current();
     if (current.kind != FileState::Regular || isBlank(current.content))
         return true;
     const bool loadedNothing = savingLoaded && separatorPath.isNull();
+    // Where the file holds the new text already (a save that changed
+    // nothing), it parses; otherwise whether it parses is all that counts,
+    // and the parse fills nothing.
     if (!loadedNothing &&
-        navconfig::checkParsesFast(current.content) == navconfig::FastRead::Loaded)
+        (current.content == text ||
+         navconfig::FastReader().checkParses(current.content) == navconfig::FastRead::Loaded))
         return true;
     QJsonParseError parseError;
     const QJsonObject root = QJsonDocument::fromJson(current.content, &parseError).object();
@@ -116,8 +121,15 @@ CJsonOpt::CJsonOpt()
     m_btnJsonPath = dir.filePath(QLatin1String("ButtonGroupWidget.json"));
     m_navJsonPath = dir.filePath(QLatin1String("NavigationWidget.json"));
 
-    readBtnJson(m_btnJsonPath);
-    readNavJson(m_navJsonPath);
+    // One parser reads both files; what it cannot prove that Qt reads alike,
+    // Qt's loader reads again from the file.
+    navconfig::FastReader reader;
+    if (reader.readButtonFile(contentToLoad(m_btnJsonPath), m_separatorPath, m_buttonMap) !=
+        navconfig::FastRead::Loaded)
+        readBtnJson(m_btnJsonPath);
+    if (reader.readNavigationFile(contentToLoad(m_navJsonPath), m_navMap) !=
+        navconfig::FastRead::Loaded)
+        readNavJson(m_navJsonPath);
     onFirst();
 }
 
@@ -192,12 +204,8 @@ void CJsonOpt::onFirst()
 
 void CJsonOpt::readBtnJson(const QString& path)
 {
-    QByteArray content = contentToLoad(path);
-    if (navconfig::readButtonFileFast(content, m_separatorPath, m_buttonMap) ==
-        navconfig::FastRead::Loaded)
-        return;
     QJsonParseError parseError;
-    const QJsonObject root = rootOf(std::move(content), parseError);
+    const QJsonObject root = rootOf(contentToLoad(path), parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
@@ -222,21 +230,19 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
     // A file that the next load would refuse is not written.
     if (!text || !navconfig::fitsLoadBudget(*text))
         return false;
-    return navconfig::saveFile(
-        m_btnJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
-            if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap, &buttons == &m_buttonMap))
-                return std::nullopt;
-            return *text;
-        });
+    return navconfig::saveFile(m_btnJsonPath,
+                               [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+                                   if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap,
+                                                            &buttons == &m_buttonMap, *text))
+                                       return std::nullopt;
+                                   return *text;
+                               });
 }
 
 void CJsonOpt::readNavJson(const QString& path)
 {
-    QByteArray content = contentToLoad(path);
-    if (navconfig::readNavigationFileFast(content, m_navMap) == navconfig::FastRead::Loaded)
-        return;
     QJsonParseError parseError;
-    const QJsonObject root = rootOf(std::move(content), parseError);
+    const QJsonObject root = rootOf(contentToLoad(path), parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
@@ -307,13 +313,11 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
             const FileState& current = save.current();
             if (current.kind != FileState::Regular && current.kind != FileState::Missing)
                 return std::nullopt;
+            // "configure" and whether the file holds entries, in one pass.
             QJsonObject configure;
-            // The object's own map holding no entry, as after a load that
-            // failed, would take every entry of the file away.
-            bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty();
-            // Where the entries are looked at, Qt's parse gives both.
-            if (keepEntries || navconfig::readConfigureFast(current.content, configure) !=
-                                   navconfig::FastRead::Loaded) {
+            bool holdsEntries = false;
+            if (navconfig::FastReader().readConfigure(current.content, configure, holdsEntries) !=
+                navconfig::FastRead::Loaded) {
                 QJsonParseError parseError;
                 const QJsonObject root =
                     QJsonDocument::fromJson(current.content, &parseError).object();
@@ -322,9 +326,11 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
                     return std::nullopt;
                 }
                 configure = root.value(QLatin1String("configure")).toObject();
-                keepEntries =
-                    keepEntries && !root.value(QLatin1String("items")).toArray().isEmpty();
+                holdsEntries = !root.value(QLatin1String("items")).toArray().isEmpty();
             }
+            // The object's own map holding no entry, as after a load that
+            // failed, would take every entry of the file away.
+            const bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty() && holdsEntries;
             if (keepEntries && !save.keepCopy(current.content, ".broken"))
                 return std::nullopt;
             std::optional<QByteArray> text =
