@@ -161,22 +161,7 @@ ST_NODE CJsonOpt::getStButton(const QString& key)
 
 void CJsonOpt::makeStButton(ST_NODE& node, const QJsonObject& object)
 {
-    // A parsed object holds each name once, so once as many names were found
-    // as the object has members, the others are absent and need no lookup.
-    int left = object.size();
-    for (const navconfig::Field& field : navconfig::kFields) {
-        if (left == 0)
-            return;
-        const QJsonValue value =
-            object.value(QLatin1String(field.name.data(), int(field.name.size())));
-        if (value.isUndefined())
-            continue;
-        if (field.text)
-            node.*field.text = value.toString();
-        else
-            node.*field.number = value.toInt(0);
-        --left;
-    }
+    navconfig::readFields(node, object);
 }
 
 void CJsonOpt::onFirst()

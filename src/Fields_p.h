@@ -7,6 +7,9 @@
 
 #include "CJsonOpt.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1String>
 #include <QString>
 
 #include <cstddef>
@@ -81,6 +84,28 @@ constexpr int fieldNamed(std::string_view name)
             return i;
     }
     return -1;
+}
+
+// The fields that a record of Qt's document gives, as QJsonValue reads
+// them: toString() for a text, toInt(0) for a number. A parsed object holds
+// each name once, so once as many names were found as it has members, the
+// others are absent and need no lookup.
+inline void readFields(ST_NODE& node, const QJsonObject& object)
+{
+    int left = object.size();
+    for (const Field& field : kFields) {
+        if (left == 0)
+            return;
+        const QJsonValue value =
+            object.value(QLatin1String(field.name.data(), int(field.name.size())));
+        if (value.isUndefined())
+            continue;
+        if (field.text)
+            node.*field.text = value.toString();
+        else
+            node.*field.number = value.toInt(0);
+        --left;
+    }
 }
 
 } // namespace navconfig

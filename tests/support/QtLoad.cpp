@@ -13,20 +13,6 @@ namespace qtload {
 
 namespace {
 
-void fill(ST_NODE& node, const QJsonObject& object)
-{
-    for (const navconfig::Field& field : navconfig::kFields) {
-        const QJsonValue value =
-            object.value(QLatin1String(field.name.data(), int(field.name.size())));
-        if (value.isUndefined())
-            continue;
-        if (field.text)
-            node.*field.text = value.toString();
-        else
-            node.*field.number = value.toInt(0);
-    }
-}
-
 void readLevel(QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId, const QJsonArray& entries,
                int levelsLeft, int& nextId)
 {
@@ -34,7 +20,7 @@ void readLevel(QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId, const Q
         const QJsonObject object = value.toObject();
         const int id = nextId++;
         ST_NODE node;
-        fill(node, object);
+        navconfig::readFields(node, object);
         nav[parentId].append(qMakePair(id, node));
         const QJsonArray children = object.value(QLatin1String("items")).toArray();
         if (levelsLeft > 1 && !children.isEmpty())
@@ -59,7 +45,7 @@ Buttons buttonFile(const QByteArray& content)
             continue;
         }
         ST_NODE node;
-        fill(node, member.value().toObject());
+        navconfig::readFields(node, member.value().toObject());
         result.buttons.insert(member.key(), node);
     }
     return result;
