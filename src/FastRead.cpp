@@ -293,6 +293,13 @@ bool readLevel(NavMap& nav, int parentId, const array& entries, int levelsLeft, 
 
 } // namespace
 
+FastRead FastReader::unsure()
+{
+    m_parser = simdjson::dom::parser();
+    m_padded = QByteArray();
+    return FastRead::Unsure;
+}
+
 bool FastReader::parse(const QByteArray& content, element& root)
 {
     const auto size = size_t(content.size());
@@ -323,7 +330,7 @@ FastRead FastReader::readButtonFile(const QByteArray& content, QString& separato
 {
     element root;
     if (!parse(content, root))
-        return FastRead::Unsure;
+        return unsure();
     if (root.type() != element_type::OBJECT)
         return FastRead::Loaded;
     // Filled apart, so that Unsure leaves the maps as they were.
@@ -334,10 +341,10 @@ FastRead FastReader::readButtonFile(const QByteArray& content, QString& separato
     for (const auto member : members) {
         const std::string_view name = member.key;
         if (!textReadsAlike(name))
-            return FastRead::Unsure;
+            return unsure();
         if (name == "separator") {
             if (separatorFound || !textOf(member.value, separator))
-                return FastRead::Unsure;
+                return unsure();
             separatorFound = true;
             continue;
         }
@@ -349,7 +356,7 @@ FastRead FastReader::readButtonFile(const QByteArray& content, QString& separato
         const int before = loaded.size();
         const auto button = loaded.insert(loaded.constEnd(), key, ST_NODE());
         if (loaded.size() == before || !fillRecord(*button, member.value, nullptr))
-            return FastRead::Unsure;
+            return unsure();
     }
     if (separatorFound)
         separatorPath = separator;
@@ -361,14 +368,14 @@ FastRead FastReader::readNavigationFile(const QByteArray& content, NavMap& nav)
 {
     element root;
     if (!parse(content, root))
-        return FastRead::Unsure;
+        return unsure();
     if (root.type() != element_type::OBJECT)
         return FastRead::Loaded;
     const std::string_view names[] = {"items"};
     element values[1];
     bool found[1] = {false};
     if (!rootMembers(root.get_object().value_unsafe(), names, values, found))
-        return FastRead::Unsure;
+        return unsure();
     if (!found[0] || values[0].type() != element_type::ARRAY)
         return FastRead::Loaded;
     const array topLevel = values[0].get_array().value_unsafe();
@@ -377,7 +384,7 @@ FastRead FastReader::readNavigationFile(const QByteArray& content, NavMap& nav)
     NavMap loaded;
     int nextId = 0;
     if (!readLevel(loaded, -1, topLevel, 3, nextId))
-        return FastRead::Unsure;
+        return unsure();
     nav.swap(loaded);
     return FastRead::Loaded;
 }
@@ -385,7 +392,7 @@ FastRead FastReader::readNavigationFile(const QByteArray& content, NavMap& nav)
 FastRead FastReader::checkParses(const QByteArray& content)
 {
     element root;
-    return parse(content, root) ? FastRead::Loaded : FastRead::Unsure;
+    return parse(content, root) ? FastRead::Loaded : unsure();
 }
 
 FastRead FastReader::readConfigure(const QByteArray& content, QJsonObject& configure,
@@ -393,7 +400,7 @@ FastRead FastReader::readConfigure(const QByteArray& content, QJsonObject& confi
 {
     element root;
     if (!parse(content, root))
-        return FastRead::Unsure;
+        return unsure();
     if (root.type() != element_type::OBJECT) {
         configure = QJsonObject();
         holdsEntries = false;
@@ -403,10 +410,10 @@ FastRead FastReader::readConfigure(const QByteArray& content, QJsonObject& confi
     element values[2];
     bool found[2] = {false, false};
     if (!rootMembers(root.get_object().value_unsafe(), names, values, found))
-        return FastRead::Unsure;
+        return unsure();
     QJsonValue value;
     if (found[0] && values[0].type() == element_type::OBJECT && !qtValueOf(values[0], value))
-        return FastRead::Unsure;
+        return unsure();
     configure = value.toObject();
     holdsEntries = found[1] && values[1].type() == element_type::ARRAY &&
                    values[1].get_array().value_unsafe().size() > 0;

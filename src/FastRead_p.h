@@ -43,6 +43,10 @@ public:
     FastRead readConfigure(const QByteArray& content, QJsonObject& configure, bool& holdsEntries);
 
 private:
+    // Gives the parser's buffers back, so that Qt's loader, which reads
+    // what this reader is unsure of, does not need memory for both parses.
+    FastRead unsure();
+
     // The document, where simdjson parses it and Qt would too.
     bool parse(const QByteArray& content, simdjson::dom::element& root);
 
