@@ -45,8 +45,9 @@ public:
     }
     void indent(int level)
     {
-        std::memset(m_next, ' ', size_t(4 * level));
-        m_next += 4 * level;
+        const size_t width = size_t(4) * size_t(level);
+        std::memset(m_next, ' ', width);
+        m_next += width;
     }
     void items(int level, int id)
     {
