@@ -88,10 +88,9 @@ QString writeCorpus(const QString& root, int entries)
     const QString top = root + QStringLiteral("/D%1").arg(entries);
     QDir().mkpath(top + "/a/b");
     QDir().mkpath(top + "/data/model");
-    // Below 100 entries, the realistic proportion: a host with a tree of 60
-    // entries has about 20 buttons.
-    write(top + "/data/model/ButtonGroupWidget.json",
-          buttonFile(entries < 100 ? entries / 3 : entries));
+    // Below 100 entries, the realistic size: a host with a tree of 63
+    // entries has 20 buttons.
+    write(top + "/data/model/ButtonGroupWidget.json", buttonFile(entries < 100 ? 20 : entries));
     write(top + "/data/model/NavigationWidget.json", navigationFile(entries));
     return top + "/a/b";
 }

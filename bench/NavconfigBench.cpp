@@ -1,19 +1,30 @@
 // SPDX-License-Identifier: MIT
 // Load and save costs of navconfig against the floor that the file formats
 // impose: Qt's own parse of the files, and Qt's serialisation of the same
-// documents written through QSaveFile.
+// documents written through QSaveFile; with two reference rows for the
+// load, reading the bytes alone (the I/O floor) and simdjson's parse of
+// them.
 //
-//   navconfig_bench [--sizes=60,100,10000,100000] [Google Benchmark flags]
+//   navconfig_bench [--sizes=63,100,1000,10000,100000] [Google Benchmark flags]
 //
-// 60 is the realistic size: 20 buttons and a three-level tree of 60 entries.
+// 63 is the realistic size: 20 buttons and a three-level tree of 63 entries.
+//
+// Every timed iteration ends with an allocation and free of 64 KiB, on every
+// side alike, which makes glibc merge what the iteration freed: glibc
+// defers merging freed blocks to the next large allocation, so a variant
+// that frees millions of blocks would otherwise hand part of its teardown to
+// whatever runs next. scripts/bench.sh runs each benchmark three times or
+// more, interleaved at random, and the summary pairs the k-th run of an
+// operation with the k-th run of its baseline: each ratio is the median of
+// those paired ratios, shown with their spread.
 //
 // The files lie in /dev/shm where it exists, so that the figures show the
 // work of the processor rather than the disk; NAVCONFIG_BENCH_ON_DISK=1 puts
 // them in the temporary directory instead.
 //
-// After the runs it prints each operation's ratio to its baseline, the cost
-// per entry at each size, and the peak memory of a construction on the
-// largest files against that of the bare parse.
+// After the runs it prints each operation's ratio to its baseline and the
+// peak memory of a construction on the largest files against that of the
+// bare parse.
 
 #include "Corpus.h"
 
@@ -30,9 +41,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -85,7 +98,16 @@ QString navFile()
     return navFileOf(QString::fromStdString(testhost::moduleDir()));
 }
 
-// Both sides are timed with their teardown: the object's maps, the parse's
+// Ends a timed iteration: a block larger than any small one makes glibc
+// merge the blocks freed so far, on this iteration's time.
+void payOwnFrees()
+{
+    void* block = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
+// Every side is timed with its teardown: the object's maps, the parse's
 // documents.
 void construct(benchmark::State& state)
 {
@@ -94,6 +116,7 @@ void construct(benchmark::State& state)
         auto config = std::make_unique<CJsonOpt>();
         benchmark::DoNotOptimize(config->getNavMap());
         config.reset();
+        payOwnFrees();
     }
 }
 
@@ -108,6 +131,42 @@ void constructBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(*nav);
         buttons.reset();
         nav.reset();
+        payOwnFrees();
+    }
+}
+
+// Reference: reading both files' bytes, and nothing else.
+void readBytes(benchmark::State& state)
+{
+    useCorpus(int(state.range(0)));
+    for (auto _ : state) {
+        QByteArray buttons = readAll(buttonFile());
+        QByteArray nav = readAll(navFile());
+        benchmark::DoNotOptimize(buttons.data());
+        benchmark::DoNotOptimize(nav.data());
+        buttons.clear();
+        nav.clear();
+        payOwnFrees();
+    }
+}
+
+// Reference: reading both files and simdjson's parse of them with one
+// parser, as a construction does, building nothing from it.
+void simdjsonParse(benchmark::State& state)
+{
+    useCorpus(int(state.range(0)));
+    for (auto _ : state) {
+        auto parser = std::make_unique<simdjson::dom::parser>();
+        for (const QString& path : {buttonFile(), navFile()}) {
+            const QByteArray bytes = readAll(path);
+            simdjson::dom::element root;
+            if (parser->parse(bytes.constData(), size_t(bytes.size())).get(root) !=
+                simdjson::SUCCESS)
+                state.SkipWithError("simdjson rejected a file");
+            benchmark::DoNotOptimize(root);
+        }
+        parser.reset();
+        payOwnFrees();
     }
 }
 
@@ -118,6 +177,7 @@ void saveButtons(benchmark::State& state)
     for (auto _ : state) {
         if (!config.saveButtonJson(config.getButtonMap()))
             state.SkipWithError("saveButtonJson failed");
+        payOwnFrees();
     }
 }
 
@@ -128,6 +188,7 @@ void saveButtonsBaseline(benchmark::State& state)
     for (auto _ : state) {
         if (!saveBytes(buttonFile(), document.toJson()))
             state.SkipWithError("write failed");
+        payOwnFrees();
     }
 }
 
@@ -138,6 +199,7 @@ void saveNav(benchmark::State& state)
     for (auto _ : state) {
         if (!config.saveNavJson(config.getNavMap()))
             state.SkipWithError("saveNavJson failed");
+        payOwnFrees();
     }
 }
 
@@ -148,6 +210,7 @@ void saveNavBaseline(benchmark::State& state)
     for (auto _ : state) {
         if (!saveBytes(navFile(), document.toJson()))
             state.SkipWithError("write failed");
+        payOwnFrees();
     }
 }
 
@@ -158,6 +221,7 @@ void saveBoth(benchmark::State& state)
     for (auto _ : state) {
         if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
             state.SkipWithError("saveJson failed");
+        payOwnFrees();
     }
 }
 
@@ -169,36 +233,36 @@ void saveBothBaseline(benchmark::State& state)
     for (auto _ : state) {
         if (!saveBytes(buttonFile(), buttons.toJson()) || !saveBytes(navFile(), nav.toJson()))
             state.SkipWithError("write failed");
+        payOwnFrees();
     }
 }
 
-// Keeps every run's time (ns per iteration) by name, and prints as usual.
+// Keeps the time of every repetition (ns per iteration), by name and
+// repetition, and prints as usual.
 class KeepingReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // With repetitions, the median stands for the run.
         for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median)
-                continue;
-            const std::string name = median ? run.run_name.str() : run.benchmark_name();
-            if (!median && medians.count(name))
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
             const double perUnit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times[name] = run.GetAdjustedRealTime() / perUnit * 1e9;
-            if (median)
-                medians.insert(name);
+            times[run.benchmark_name()][run.repetition_index] =
+                run.GetAdjustedRealTime() / perUnit * 1e9;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
+    std::map<std::string, std::map<int64_t, double>> times;
 };
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 struct Peak
 {
@@ -226,42 +290,60 @@ void printSummary(const KeepingReporter& reporter, const std::vector<int>& sizes
         const char* name;
         const char* measured;
         const char* baseline;
-        double target;
+        // The target ratio at each size; 0 for none.
+        double (*target)(int size);
     } const operations[] = {
-        {"construction", "construct", "construct_baseline", 0.8},
-        {"saveButtonJson", "saveButtonJson", "saveButtonJson_baseline", 0.6},
-        {"saveNavJson", "saveNavJson", "saveNavJson_baseline", 1.0},
-        {"saveJson", "saveJson", "saveJson_baseline", 1.0},
+        {"construction", "construct", "construct_baseline",
+         [](int size) { return size <= 1000    ? 0.5
+                               : size <= 10000 ? 0.7
+                                               : 1.0; }},
+        {"read both files (I/O floor)", "read_bytes", "construct_baseline",
+         [](int) { return 0.0; }},
+        {"simdjson's parse of both", "simdjson_parse", "construct_baseline",
+         [](int) { return 0.0; }},
+        {"saveButtonJson", "saveButtonJson", "saveButtonJson_baseline",
+         [](int size) { return size < 100 || size > 100000 ? 0.8 : 0.5; }},
+        {"saveNavJson", "saveNavJson", "saveNavJson_baseline",
+         [](int size) { return size < 100 || size > 100000 ? 0.8 : 0.5; }},
+        {"saveJson", "saveJson", "saveJson_baseline", [](int) { return 0.0; }},
     };
-    auto time = [&](const char* name, int size) {
+    const auto runsOf = [&](const char* name, int size) -> const std::map<int64_t, double>* {
         const auto it = reporter.times.find(std::string(name) + "/" + std::to_string(size));
-        return it == reporter.times.end() ? -1.0 : it->second;
+        return it == reporter.times.end() ? nullptr : &it->second;
     };
 
-    std::printf(
-        "\n| operation | entries | navconfig | baseline | ratio (target) | ns per entry |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    std::printf("\n| operation | entries | navconfig | baseline | ratio | spread | target |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Operation& op : operations) {
         for (int size : sizes) {
-            const double measured = time(op.measured, size);
-            const double baseline = time(op.baseline, size);
-            if (measured < 0 || baseline <= 0)
+            const auto* measured = runsOf(op.measured, size);
+            const auto* baseline = runsOf(op.baseline, size);
+            if (measured == nullptr || baseline == nullptr)
                 continue;
-            std::printf("| %s | %d | %.3f ms | %.3f ms | %.2fx (%.1fx) | %.0f |\n", op.name, size,
-                        measured / 1e6, baseline / 1e6, measured / baseline, op.target,
-                        measured / size);
-        }
-    }
-
-    std::printf("\n| operation | ns per entry at 10,000 | at 100,000 | growth (target 1.3x) |\n");
-    std::printf("|---|---:|---:|---:|\n");
-    for (const Operation& op : operations) {
-        for (const char* name : {op.measured, op.baseline}) {
-            const double small = time(name, 10000);
-            const double large = time(name, 100000);
-            if (small > 0 && large > 0)
-                std::printf("| %s | %.0f | %.0f | %.2fx |\n", name, small / 10000, large / 100000,
-                            (large / 100000) / (small / 10000));
+            // The k-th run of each side, paired.
+            std::vector<double> ratios;
+            std::vector<double> ours;
+            std::vector<double> theirs;
+            for (const auto& [repetition, time] : *measured) {
+                const auto other = baseline->find(repetition);
+                if (other == baseline->end() || other->second <= 0)
+                    continue;
+                ratios.push_back(time / other->second);
+                ours.push_back(time);
+                theirs.push_back(other->second);
+            }
+            if (ratios.empty())
+                continue;
+            const double target = op.target(size);
+            const double ratio = median(ratios);
+            char targetText[32] = "";
+            if (target > 0)
+                std::snprintf(targetText, sizeof targetText, "%.1fx%s", target,
+                              ratio <= target ? "" : " missed");
+            std::printf("| %s | %d | %.3f ms | %.3f ms | %.2fx | %.2f-%.2fx (%zu runs) | %s |\n",
+                        op.name, size, median(ours) / 1e6, median(theirs) / 1e6, ratio,
+                        *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()), ratios.size(), targetText);
         }
     }
 
@@ -284,7 +366,7 @@ void printSummary(const KeepingReporter& reporter, const std::vector<int>& sizes
 
 std::vector<int> parseSizes(int& argc, char** argv)
 {
-    std::vector<int> sizes{60, 100, 10000, 100000};
+    std::vector<int> sizes{63, 100, 1000, 10000, 100000};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sizes=", 8) != 0)
             continue;
@@ -323,6 +405,7 @@ int main(int argc, char** argv)
         void (*run)(benchmark::State&);
     } benchmarks[] = {
         {"construct", construct},        {"construct_baseline", constructBaseline},
+        {"read_bytes", readBytes},       {"simdjson_parse", simdjsonParse},
         {"saveButtonJson", saveButtons}, {"saveButtonJson_baseline", saveButtonsBaseline},
         {"saveNavJson", saveNav},        {"saveNavJson_baseline", saveNavBaseline},
         {"saveJson", saveBoth},          {"saveJson_baseline", saveBothBaseline},

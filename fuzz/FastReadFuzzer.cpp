@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qtload::Buttons qtButtons = qtload::buttonFile(input);
     const qtload::Navigation qtNav = qtload::navigationFile(input);
 
+    // One reader for all four reads, as a construction reuses one.
+    navconfig::FastReader reader;
     QString separator;
     QMap<QString, ST_NODE> buttons;
-    if (navconfig::readButtonFileFast(input, separator, buttons) == navconfig::FastRead::Loaded) {
+    if (reader.readButtonFile(input, separator, buttons) == navconfig::FastRead::Loaded) {
         if (!qtButtons.parsed)
             std::abort();
         expectSame(records::loadedButtons(separator, buttons),
@@ -43,20 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    "fast buttons");
     }
     QMap<int, QList<QPair<int, ST_NODE>>> nav;
-    if (navconfig::readNavigationFileFast(input, nav) == navconfig::FastRead::Loaded) {
+    if (reader.readNavigationFile(input, nav) == navconfig::FastRead::Loaded) {
         if (!qtNav.parsed)
             std::abort();
         expectSame(records::loadedNav(nav), records::loadedNav(qtNav.nav), "fast navigation");
     }
 
     QJsonObject configure;
-    if (navconfig::readConfigureFast(input, configure) == navconfig::FastRead::Loaded) {
+    bool holdsEntries = false;
+    if (reader.readConfigure(input, configure, holdsEntries) == navconfig::FastRead::Loaded) {
         if (!qtNav.parsed)
             std::abort();
         fuzzhost::expectSame(QJsonDocument(configure).toJson(),
                              QJsonDocument(qtNav.configure).toJson(), "fast configure");
+        if (holdsEntries == qtNav.nav.isEmpty())
+            std::abort();
     }
-    if (navconfig::checkParsesFast(input) == navconfig::FastRead::Loaded && !qtNav.parsed)
+    if (reader.checkParses(input) == navconfig::FastRead::Loaded && !qtNav.parsed)
         std::abort();
 
     fuzzhost::writeFile("ButtonGroupWidget.json", input);

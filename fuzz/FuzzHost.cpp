@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FuzzHost.h"
 
+#include "Fields_p.h"
+
 #include "Records.h"
 #include "TestHost.h"
 
@@ -87,9 +89,8 @@ bool beginsWithByteOrderMark(const QString& text)
 
 bool nodeBeginsWithByteOrderMark(const ST_NODE& node)
 {
-    for (const QString* text :
-         {&node.name, &node.icon, &node.data, &node.webData, &node.webType, &node.url}) {
-        if (beginsWithByteOrderMark(*text))
+    for (const navconfig::Field& field : navconfig::kFields) {
+        if (field.text && beginsWithByteOrderMark(node.*field.text))
             return true;
     }
     return false;

@@ -3,6 +3,7 @@
 
 #include "ConfigFile_p.h"
 #include "FastRead_p.h"
+#include "Fields_p.h"
 #include "JsonText_p.h"
 
 #include <CFileUtil.h>
@@ -75,14 +76,19 @@ bool isBlank(const QByteArray& content)
 // file). Such a content is kept beside the file first, and the save is
 // refused where it cannot be. Blank content holds nothing to keep.
 bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath,
-                         const navconfig::ButtonMap& loaded, bool savingLoaded)
+                         const navconfig::ButtonMap& loaded, bool savingLoaded,
+                         const QByteArray& text)
 {
     const FileState& current = save.current();
     if (current.kind != FileState::Regular || isBlank(current.content))
         return true;
     const bool loadedNothing = savingLoaded && separatorPath.isNull();
+    // Where the file holds the new text already (a save that changed
+    // nothing), it parses; otherwise whether it parses is all that counts,
+    // and the parse fills nothing.
     if (!loadedNothing &&
-        navconfig::checkParsesFast(current.content) == navconfig::FastRead::Loaded)
+        (current.content == text ||
+         navconfig::FastReader().checkParses(current.content) == navconfig::FastRead::Loaded))
         return true;
     QJsonParseError parseError;
     const QJsonObject root = QJsonDocument::fromJson(current.content, &parseError).object();
@@ -97,41 +103,6 @@ bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath
     }
     return !unloaded || save.keepCopy(current.content, ".broken");
 }
-
-// Reads the members of one parsed object into the fields of a record. A
-// parsed object holds each name once, so once as many names were found as the
-// object has members, the others are absent and need no lookup.
-class MemberReader
-{
-public:
-    explicit MemberReader(const QJsonObject& object) : m_object(object), m_left(object.size()) { }
-
-    void text(QString& field, QLatin1String key)
-    {
-        if (m_left == 0)
-            return;
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined())
-            return;
-        field = value.toString();
-        --m_left;
-    }
-
-    void number(int& field, QLatin1String key)
-    {
-        if (m_left == 0)
-            return;
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined())
-            return;
-        field = value.toInt(0);
-        --m_left;
-    }
-
-private:
-    const QJsonObject& m_object;
-    int m_left;
-};
 
 } // namespace
 
@@ -150,8 +121,15 @@ CJsonOpt::CJsonOpt()
     m_btnJsonPath = dir.filePath(QLatin1String("ButtonGroupWidget.json"));
     m_navJsonPath = dir.filePath(QLatin1String("NavigationWidget.json"));
 
-    readBtnJson(m_btnJsonPath);
-    readNavJson(m_navJsonPath);
+    // One parser reads both files; what it cannot prove that Qt reads alike,
+    // Qt's loader reads again from the file.
+    navconfig::FastReader reader;
+    if (reader.readButtonFile(contentToLoad(m_btnJsonPath), m_separatorPath, m_buttonMap) !=
+        navconfig::FastRead::Loaded)
+        readBtnJson(m_btnJsonPath);
+    if (reader.readNavigationFile(contentToLoad(m_navJsonPath), m_navMap) !=
+        navconfig::FastRead::Loaded)
+        readNavJson(m_navJsonPath);
     onFirst();
 }
 
@@ -183,16 +161,7 @@ ST_NODE CJsonOpt::getStButton(const QString& key)
 
 void CJsonOpt::makeStButton(ST_NODE& node, const QJsonObject& object)
 {
-    MemberReader members(object);
-    members.text(node.name, QLatin1String("name"));
-    members.text(node.icon, QLatin1String("icon"));
-    members.text(node.data, QLatin1String("data"));
-    members.number(node.opt, QLatin1String("opt"));
-    members.number(node.used, QLatin1String("used"));
-    members.number(node.web, QLatin1String("web"));
-    members.text(node.webData, QLatin1String("webData"));
-    members.text(node.webType, QLatin1String("webType"));
-    members.text(node.url, QLatin1String("url"));
+    navconfig::readFields(node, object);
 }
 
 void CJsonOpt::onFirst()
@@ -220,12 +189,8 @@ void CJsonOpt::onFirst()
 
 void CJsonOpt::readBtnJson(const QString& path)
 {
-    QByteArray content = contentToLoad(path);
-    if (navconfig::readButtonFileFast(content, m_separatorPath, m_buttonMap) ==
-        navconfig::FastRead::Loaded)
-        return;
     QJsonParseError parseError;
-    const QJsonObject root = rootOf(std::move(content), parseError);
+    const QJsonObject root = rootOf(contentToLoad(path), parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
@@ -250,21 +215,19 @@ bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
     // A file that the next load would refuse is not written.
     if (!text || !navconfig::fitsLoadBudget(*text))
         return false;
-    return navconfig::saveFile(
-        m_btnJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
-            if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap, &buttons == &m_buttonMap))
-                return std::nullopt;
-            return *text;
-        });
+    return navconfig::saveFile(m_btnJsonPath,
+                               [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+                                   if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap,
+                                                            &buttons == &m_buttonMap, *text))
+                                       return std::nullopt;
+                                   return *text;
+                               });
 }
 
 void CJsonOpt::readNavJson(const QString& path)
 {
-    QByteArray content = contentToLoad(path);
-    if (navconfig::readNavigationFileFast(content, m_navMap) == navconfig::FastRead::Loaded)
-        return;
     QJsonParseError parseError;
-    const QJsonObject root = rootOf(std::move(content), parseError);
+    const QJsonObject root = rootOf(contentToLoad(path), parseError);
     if (parseError.error != QJsonParseError::NoError) {
         NAVCONFIG_LOG_PARSE_ERROR(parseError);
         return;
@@ -306,18 +269,19 @@ QJsonArray CJsonOpt::getSaveItems(const QMap<int, QList<QPair<int, ST_NODE>>>& n
     QJsonArray items;
     for (const QPair<int, ST_NODE>& entry : entries) {
         const ST_NODE& node = entry.second;
-        // In the order QJsonObject keeps the members, so that each insert
-        // appends.
         QJsonObject object;
-        object.insert(QLatin1String("data"), node.data);
-        object.insert(QLatin1String("icon"), node.icon);
-        object.insert(QLatin1String("items"), getSaveItems(nav, entry.first));
-        object.insert(QLatin1String("name"), node.name);
-        object.insert(QLatin1String("opt"), node.opt);
-        object.insert(QLatin1String("url"), node.url);
-        object.insert(QLatin1String("used"), node.used);
-        object.insert(QLatin1String("web"), node.web);
-        object.insert(QLatin1String("webType"), node.webType);
+        for (int i = 0; i < navconfig::kFieldCount; ++i) {
+            const navconfig::Field& field = navconfig::kFields[i];
+            if (!field.keptBy(navconfig::ConfigFileKind::Navigation))
+                continue;
+            if (i == navconfig::kItemsBeforeField)
+                object.insert(QLatin1String("items"), getSaveItems(nav, entry.first));
+            const QLatin1String name(field.name.data(), int(field.name.size()));
+            if (field.text)
+                object.insert(name, node.*field.text);
+            else
+                object.insert(name, node.*field.number);
+        }
         items.append(object);
     }
     return items;
@@ -334,13 +298,11 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
             const FileState& current = save.current();
             if (current.kind != FileState::Regular && current.kind != FileState::Missing)
                 return std::nullopt;
+            // "configure" and whether the file holds entries, in one pass.
             QJsonObject configure;
-            // The object's own map holding no entry, as after a load that
-            // failed, would take every entry of the file away.
-            bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty();
-            // Where the entries are looked at, Qt's parse gives both.
-            if (keepEntries || navconfig::readConfigureFast(current.content, configure) !=
-                                   navconfig::FastRead::Loaded) {
+            bool holdsEntries = false;
+            if (navconfig::FastReader().readConfigure(current.content, configure, holdsEntries) !=
+                navconfig::FastRead::Loaded) {
                 QJsonParseError parseError;
                 const QJsonObject root =
                     QJsonDocument::fromJson(current.content, &parseError).object();
@@ -349,9 +311,11 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
                     return std::nullopt;
                 }
                 configure = root.value(QLatin1String("configure")).toObject();
-                keepEntries =
-                    keepEntries && !root.value(QLatin1String("items")).toArray().isEmpty();
+                holdsEntries = !root.value(QLatin1String("items")).toArray().isEmpty();
             }
+            // The object's own map holding no entry, as after a load that
+            // failed, would take every entry of the file away.
+            const bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty() && holdsEntries;
             if (keepEntries && !save.keepCopy(current.content, ".broken"))
                 return std::nullopt;
             std::optional<QByteArray> text =

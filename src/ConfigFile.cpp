@@ -341,6 +341,9 @@ bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited)
 // past the limit since it was looked at is seen as too large.
 FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content, int& error)
 {
+    // The room behind the bytes lets the fast reader parse them where they
+    // lie.
+    content.reserve(int(std::min(expectedSize, kMaxFileSize) + 1 + kReadPadding));
     content.resize(int(std::min(expectedSize, kMaxFileSize) + 1));
     qint64 filled = 0;
     while (true) {

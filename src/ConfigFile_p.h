@@ -23,6 +23,10 @@ namespace navconfig {
 // configuration.
 constexpr qint64 kMaxFileSize = qint64(64) * 1024 * 1024;
 
+// Bytes of room that a file's content, as read, has behind its end: the
+// padding that simdjson reads past the end of what it parses.
+constexpr qint64 kReadPadding = 64;
+
 // What a load may cost at most, in bytes of memory. Its cost grows with the
 // file's bytes (up to 29 a byte for the parse, measured) and with its values
 // (up to 160 for each entry or button that a value becomes: every element

@@ -1,19 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "FastRead_p.h"
 
+#include "ConfigFile_p.h"
+#include "Fields_p.h"
+
 #include <QJsonArray>
+#include <QtGlobal>
 #include <QJsonValue>
 #include <QLatin1String>
 #include <QPair>
-#include <QVarLengthArray>
 #include <QVector>
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <string_view>
+
+// The rules below were measured on these versions; another version of
+// either parser may part ways elsewhere, so it is let in only once they are
+// measured again (a Qt 6 build brings its own rules).
+static_assert(QT_VERSION_MAJOR != 5 || (QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) &&
+                                        QT_VERSION < QT_VERSION_CHECK(5, 16, 0)),
+              "the fast reader's rules were measured against Qt 5.15's parser");
+static_assert(QT_VERSION_MAJOR == 5, "the fast reader's rules are measured for Qt 5 only");
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0 &&
+                  simdjson::SIMDJSON_VERSION_REVISION == 1,
+              "the fast reader's rules were measured against simdjson 3.0.1");
 
 // Where Qt's parser and simdjson part ways (Qt 5.15, simdjson 3.0.1), and
 // how each is kept out of the maps:
@@ -24,10 +39,17 @@
 // - numbers that underflow to zero, which Qt rejects, parse in simdjson as
 //   0.0, like a written zero: any double that is zero makes it Unsure;
 // - a string or name that begins with U+FEFF, which Qt drops when it was
-//   raw and keeps when it was escaped: Unsure;
+//   raw and keeps when it was escaped: Unsure where the text is read (a
+//   record's names and texts, the button group file's keys and separator
+//   path, the root's names, and all of "configure");
 // - duplicate names, of which Qt keeps an occurrence that depends on the
-//   object's size: Unsure;
+//   object's size: Unsure where the name is read (a record's fields by a bit
+//   per field, the root's "items", "configure" and buttons, and all of
+//   "configure");
 // - nesting past kMaxDepth, far below Qt's 1024: Unsure.
+// Every other difference is looked for only where the loaders read, in the
+// same pass that fills the maps; only the zero doubles are looked for in the
+// whole document, on simdjson's tape.
 
 namespace navconfig {
 
@@ -40,66 +62,64 @@ using simdjson::dom::object;
 
 constexpr size_t kMaxDepth = 256;
 
+static_assert(simdjson::SIMDJSON_PADDING <= kReadPadding,
+              "the file layer leaves the room that simdjson reads past the end");
+
+static_assert(kFieldCount <= 32, "a record's fields are one bit each");
+
 bool startsWithByteOrderMark(std::string_view text)
 {
     return text.size() >= 3 && text.substr(0, 3) == std::string_view("\xef\xbb\xbf", 3);
 }
 
-bool hasDuplicateNames(const object& members)
+// Whether the document holds a double that is zero, which Qt rejects where
+// it underflowed and which cannot be told from a written zero. Read off the
+// tape (the layout of simdjson 3.0.1's DOM, fenced above): a number takes
+// two words, its kind in the first and its bits in the second.
+bool holdsZeroDouble(const simdjson::dom::document& document)
 {
-    // Not a std::vector: its instantiation for a std type would be exported.
-    QVarLengthArray<std::string_view, 32> names;
-    for (const auto member : members)
-        names.append(member.key);
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
-}
-
-// Whether Qt reads the value exactly as simdjson did, everywhere below it.
-bool readsAlike(const element& value)
-{
-    switch (value.type()) {
-    case element_type::OBJECT: {
-        const object members = value.get_object().value_unsafe();
-        if (members.size() > 1 && hasDuplicateNames(members))
-            return false;
-        for (const auto member : members) {
-            if (startsWithByteOrderMark(member.key) || !readsAlike(member.value))
-                return false;
+    const uint64_t* const tape = document.tape.get();
+    const uint64_t end = tape[0] & simdjson::internal::JSON_VALUE_MASK;
+    for (uint64_t i = 1; i < end; ++i) {
+        const auto kind = simdjson::internal::tape_type(tape[i] >> 56);
+        switch (kind) {
+        case simdjson::internal::tape_type::DOUBLE: {
+            double value;
+            std::memcpy(&value, &tape[i + 1], sizeof value);
+            if (value == 0.0)
+                return true;
+            ++i;
+            break;
         }
-        return true;
-    }
-    case element_type::ARRAY: {
-        const array items = value.get_array().value_unsafe();
-        for (const element item : items) {
-            if (!readsAlike(item))
-                return false;
+        case simdjson::internal::tape_type::INT64:
+        case simdjson::internal::tape_type::UINT64: ++i; break;
+        default: break;
         }
-        return true;
-    }
-    case element_type::STRING: {
-        const std::string_view text = value.get_string().value_unsafe();
-        return !startsWithByteOrderMark(text);
-    }
-    case element_type::DOUBLE: return value.get_double().value_unsafe() != 0.0;
-    case element_type::INT64:
-    case element_type::UINT64:
-    case element_type::BOOL:
-    case element_type::NULL_VALUE: return true;
     }
     return false;
 }
 
-// QJsonValue::toString(): the text of a string, a null string otherwise; a
-// parsed "" is empty but not null.
-QString textOf(const element& value)
+// Whether the text is one that Qt reads alike: Unsure on a leading U+FEFF.
+bool textReadsAlike(std::string_view text)
 {
-    if (value.type() != element_type::STRING)
-        return QString();
-    const std::string_view text = value.get_string().value_unsafe();
-    if (text.empty())
-        return QLatin1String("");
-    return QString::fromUtf8(text.data(), int(text.size()));
+    return !startsWithByteOrderMark(text);
+}
+
+// QJsonValue::toString(): the text of a string, a null string otherwise; a
+// parsed "" is empty but not null. False where Qt would read the text
+// differently.
+bool textOf(const element& value, QString& text)
+{
+    if (value.type() != element_type::STRING) {
+        text = QString();
+        return true;
+    }
+    const std::string_view bytes = value.get_string().value_unsafe();
+    if (!textReadsAlike(bytes))
+        return false;
+    text = bytes.empty() ? QString(QLatin1String(""))
+                         : QString::fromUtf8(bytes.data(), int(bytes.size()));
+    return true;
 }
 
 // QJsonValue::toInt(0): a whole number within int, 0 otherwise.
@@ -124,179 +144,279 @@ int numberOf(const element& value)
 }
 
 // makeStButton on a value taken as an object: the members that the value
-// carries overwrite their fields.
-void fillRecord(ST_NODE& node, const element& value)
+// carries overwrite their fields. Where items is given, it receives the
+// value of "items" (left as it is without one). False where Qt could read
+// the record differently: a field's name twice, or a name or a text that
+// begins with U+FEFF.
+// The "items" of an entry, where it has one.
+struct ItemsMember
+{
+    bool found = false;
+    element value;
+};
+
+bool fillRecord(ST_NODE& node, const element& value, ItemsMember* items)
 {
     if (value.type() != element_type::OBJECT)
-        return;
+        return true;
+    uint32_t seen = 0;
     const object members = value.get_object().value_unsafe();
     for (const auto member : members) {
         const std::string_view name = member.key;
-        if (name == "name")
-            node.name = textOf(member.value);
-        else if (name == "icon")
-            node.icon = textOf(member.value);
-        else if (name == "data")
-            node.data = textOf(member.value);
-        else if (name == "opt")
-            node.opt = numberOf(member.value);
-        else if (name == "used")
-            node.used = numberOf(member.value);
-        else if (name == "web")
-            node.web = numberOf(member.value);
-        else if (name == "webData")
-            node.webData = textOf(member.value);
-        else if (name == "webType")
-            node.webType = textOf(member.value);
-        else if (name == "url")
-            node.url = textOf(member.value);
+        if (!textReadsAlike(name))
+            return false;
+        const int index = fieldNamed(name);
+        if (index < 0) {
+            if (items == nullptr || name != "items")
+                continue;
+            if (items->found)
+                return false;
+            items->found = true;
+            items->value = member.value;
+            continue;
+        }
+        const uint32_t bit = uint32_t(1) << index;
+        if ((seen & bit) != 0)
+            return false;
+        seen |= bit;
+        const Field& field = kFields[index];
+        if (field.text == nullptr)
+            node.*field.number = numberOf(member.value);
+        else if (!textOf(member.value, node.*field.text))
+            return false;
     }
+    return true;
 }
 
-// The member of that name, where the value is an object that has it.
-bool memberOf(const element& value, std::string_view name, element& member)
+// The members of the root that the loaders look up, each found once; false
+// where one of them occurs twice or a name begins with U+FEFF (which Qt
+// would drop, making it any of them).
+template<size_t N>
+bool rootMembers(const object& root, const std::string_view (&names)[N], element (&values)[N],
+                 bool (&found)[N])
 {
-    if (value.type() != element_type::OBJECT)
-        return false;
-    const object members = value.get_object().value_unsafe();
-    return members.at_key(name).get(member) == simdjson::SUCCESS;
+    for (const auto member : root) {
+        const std::string_view name = member.key;
+        if (!textReadsAlike(name))
+            return false;
+        for (size_t i = 0; i < N; ++i) {
+            if (name != names[i])
+                continue;
+            if (found[i])
+                return false;
+            found[i] = true;
+            values[i] = member.value;
+        }
+    }
+    return true;
 }
 
-// The value as QJsonDocument::fromJson() holds it. Qt 5.15 keeps every
-// number as a double, integers beyond 2^53 rounded as a conversion rounds
-// them.
-QJsonValue qtValueOf(const element& value)
+// The value as QJsonDocument::fromJson() holds it, where Qt reads all of it
+// alike (no name twice in an object, no name or string that begins with
+// U+FEFF). Qt 5.15 keeps every number as a double, integers beyond 2^53
+// rounded as a conversion rounds them.
+bool qtValueOf(const element& value, QJsonValue& result)
 {
     switch (value.type()) {
     case element_type::OBJECT: {
         // QJsonObject keeps its members sorted, and an insert before the end
         // moves all that follow: members in descending order would take
         // quadratic time (hours at a few million). Sorted first, each insert
-        // appends. The reader has made sure that no name occurs twice.
-        const simdjson::dom::object object = value.get_object().value_unsafe();
-        QVector<QPair<QString, QJsonValue>> members;
-        members.reserve(int(object.size()));
-        for (const auto member : object) {
+        // appends, and a name that occurs twice stands beside its twin.
+        const object members = value.get_object().value_unsafe();
+        QVector<QPair<QString, QJsonValue>> sorted;
+        sorted.reserve(int(members.size()));
+        for (const auto member : members) {
             const std::string_view name = member.key;
-            members.append(qMakePair(QString::fromUtf8(name.data(), int(name.size())),
-                                     qtValueOf(member.value)));
+            QJsonValue memberValue;
+            if (!textReadsAlike(name) || !qtValueOf(member.value, memberValue))
+                return false;
+            sorted.append(qMakePair(QString::fromUtf8(name.data(), int(name.size())), memberValue));
         }
-        std::sort(members.begin(), members.end(),
+        std::sort(sorted.begin(), sorted.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        QJsonObject result;
-        for (const auto& member : members)
-            result.insert(member.first, member.second);
-        return result;
+        QJsonObject object;
+        for (int i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && sorted.at(i - 1).first == sorted.at(i).first)
+                return false;
+            object.insert(sorted.at(i).first, sorted.at(i).second);
+        }
+        result = object;
+        return true;
     }
     case element_type::ARRAY: {
-        QJsonArray array;
-        const simdjson::dom::array items = value.get_array().value_unsafe();
-        for (const element item : items)
-            array.append(qtValueOf(item));
-        return array;
+        QJsonArray items;
+        const array elements = value.get_array().value_unsafe();
+        for (const element item : elements) {
+            QJsonValue itemValue;
+            if (!qtValueOf(item, itemValue))
+                return false;
+            items.append(itemValue);
+        }
+        result = items;
+        return true;
     }
-    case element_type::STRING: return textOf(value);
-    case element_type::INT64: return double(value.get_int64().value_unsafe());
-    case element_type::UINT64: return double(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return value.get_double().value_unsafe();
-    case element_type::BOOL: return value.get_bool().value_unsafe();
-    case element_type::NULL_VALUE: return QJsonValue(QJsonValue::Null);
+    case element_type::STRING: {
+        QString text;
+        if (!textOf(value, text))
+            return false;
+        result = text;
+        return true;
     }
-    return QJsonValue();
+    case element_type::INT64: result = double(value.get_int64().value_unsafe()); return true;
+    case element_type::UINT64: result = double(value.get_uint64().value_unsafe()); return true;
+    case element_type::DOUBLE: result = value.get_double().value_unsafe(); return true;
+    case element_type::BOOL: result = value.get_bool().value_unsafe(); return true;
+    case element_type::NULL_VALUE: result = QJsonValue(QJsonValue::Null); return true;
+    }
+    return false;
 }
 
-// The document, where simdjson parses it, its root is an object or an
-// array (Qt rejects any other root), and Qt reads every value alike.
-bool parseAlike(simdjson::dom::parser& parser, const QByteArray& content, element& root)
+// The entries of one level and the levels below, with ids in pre-order.
+bool readLevel(NavMap& nav, int parentId, const array& entries, int levelsLeft, int& nextId)
 {
-    if (parser.allocate(size_t(content.size()), kMaxDepth) != simdjson::SUCCESS)
-        return false;
-    if (parser.parse(content.constData(), size_t(content.size()), true).get(root) !=
-        simdjson::SUCCESS)
-        return false;
-    const element_type type = root.type();
-    return (type == element_type::OBJECT || type == element_type::ARRAY) && readsAlike(root);
+    NavList& list = childrenOf(nav, parentId);
+    for (const element value : entries) {
+        const int id = nextId++;
+        list.append(qMakePair(id, ST_NODE()));
+        ItemsMember children;
+        if (!fillRecord(list.last().second, value, levelsLeft > 1 ? &children : nullptr))
+            return false;
+        if (!children.found || children.value.type() != element_type::ARRAY)
+            continue;
+        const array below = children.value.get_array().value_unsafe();
+        if (below.size() > 0 && !readLevel(nav, id, below, levelsLeft - 1, nextId))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-FastRead readButtonFileFast(const QByteArray& content, QString& separatorPath, ButtonMap& buttons)
+FastRead FastReader::unsure()
 {
-    simdjson::dom::parser parser;
-    element root;
-    if (!parseAlike(parser, content, root))
-        return FastRead::Unsure;
-    // Past parseAlike nothing is unsure: the maps are filled directly.
-    if (root.type() == element_type::OBJECT) {
-        const object members = root.get_object().value_unsafe();
-        for (const auto member : members) {
-            const std::string_view name = member.key;
-            if (name == "separator") {
-                separatorPath = textOf(member.value);
-                continue;
-            }
-            const QString key = name.empty() ? QString(QLatin1String(""))
-                                             : QString::fromUtf8(name.data(), int(name.size()));
-            // Files that this library wrote hold their buttons in key
-            // order, so the end of the map is where most go; QMap checks the
-            // hint. No name occurs twice, so no button is replaced.
-            fillRecord(*buttons.insert(buttons.constEnd(), key, ST_NODE()), member.value);
-        }
+    m_parser = simdjson::dom::parser();
+    m_padded = QByteArray();
+    return FastRead::Unsure;
+}
+
+bool FastReader::parse(const QByteArray& content, element& root)
+{
+    const auto size = size_t(content.size());
+    if (m_parser.capacity() < size || m_parser.max_depth() != kMaxDepth) {
+        if (m_parser.allocate(size, kMaxDepth) != simdjson::SUCCESS)
+            return false;
     }
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end; the file
+    // layer leaves that room behind what it reads, and other content is
+    // copied into a buffer that has it.
+    const char* bytes = content.constData();
+    if (size_t(content.capacity()) < size + simdjson::SIMDJSON_PADDING) {
+        if (size_t(m_padded.size()) < size + simdjson::SIMDJSON_PADDING)
+            m_padded.resize(int(size + simdjson::SIMDJSON_PADDING));
+        std::memcpy(m_padded.data(), bytes, size);
+        bytes = m_padded.constData();
+    }
+    if (m_parser.parse(bytes, size, false).get(root) != simdjson::SUCCESS)
+        return false;
+    // Qt rejects a scalar root.
+    const element_type type = root.type();
+    return (type == element_type::OBJECT || type == element_type::ARRAY) &&
+           !holdsZeroDouble(m_parser.doc);
+}
+
+FastRead FastReader::readButtonFile(const QByteArray& content, QString& separatorPath,
+                                    ButtonMap& buttons)
+{
+    element root;
+    if (!parse(content, root))
+        return unsure();
+    if (root.type() != element_type::OBJECT)
+        return FastRead::Loaded;
+    // Filled apart, so that Unsure leaves the maps as they were.
+    ButtonMap loaded;
+    QString separator;
+    bool separatorFound = false;
+    const object members = root.get_object().value_unsafe();
+    for (const auto member : members) {
+        const std::string_view name = member.key;
+        if (!textReadsAlike(name))
+            return unsure();
+        if (name == "separator") {
+            if (separatorFound || !textOf(member.value, separator))
+                return unsure();
+            separatorFound = true;
+            continue;
+        }
+        const QString key = name.empty() ? QString(QLatin1String(""))
+                                         : QString::fromUtf8(name.data(), int(name.size()));
+        // Files that this library wrote hold their buttons in key order, so
+        // the end of the map is where most go; QMap checks the hint. A key
+        // that is there already occurs twice.
+        const int before = loaded.size();
+        const auto button = loaded.insert(loaded.constEnd(), key, ST_NODE());
+        if (loaded.size() == before || !fillRecord(*button, member.value, nullptr))
+            return unsure();
+    }
+    if (separatorFound)
+        separatorPath = separator;
+    buttons.swap(loaded);
     return FastRead::Loaded;
 }
 
-FastRead readNavigationFileFast(const QByteArray& content, NavMap& nav)
+FastRead FastReader::readNavigationFile(const QByteArray& content, NavMap& nav)
 {
-    simdjson::dom::parser parser;
     element root;
-    if (!parseAlike(parser, content, root))
-        return FastRead::Unsure;
-    element items;
-    if (!memberOf(root, "items", items) || items.type() != element_type::ARRAY)
+    if (!parse(content, root))
+        return unsure();
+    if (root.type() != element_type::OBJECT)
         return FastRead::Loaded;
-    const array topLevel = items.get_array().value_unsafe();
+    const std::string_view names[] = {"items"};
+    element values[1];
+    bool found[1] = {false};
+    if (!rootMembers(root.get_object().value_unsafe(), names, values, found))
+        return unsure();
+    if (!found[0] || values[0].type() != element_type::ARRAY)
+        return FastRead::Loaded;
+    const array topLevel = values[0].get_array().value_unsafe();
     if (topLevel.size() == 0)
         return FastRead::Loaded;
-
+    NavMap loaded;
     int nextId = 0;
-    const auto readLevel = [&nav, &nextId](const auto& readBelow, int parentId,
-                                           const array& entries, int levelsLeft) -> void {
-        NavList& list = childrenOf(nav, parentId);
-        for (const element value : entries) {
-            const int id = nextId++;
-            list.append(qMakePair(id, ST_NODE()));
-            fillRecord(list.last().second, value);
-            element children;
-            if (levelsLeft == 1 || !memberOf(value, "items", children) ||
-                children.type() != element_type::ARRAY)
-                continue;
-            const array below = children.get_array().value_unsafe();
-            if (below.size() > 0)
-                readBelow(readBelow, id, below, levelsLeft - 1);
-        }
-    };
-    readLevel(readLevel, -1, topLevel, 3);
+    if (!readLevel(loaded, -1, topLevel, 3, nextId))
+        return unsure();
+    nav.swap(loaded);
     return FastRead::Loaded;
 }
 
-FastRead checkParsesFast(const QByteArray& content)
+FastRead FastReader::checkParses(const QByteArray& content)
 {
-    simdjson::dom::parser parser;
     element root;
-    return parseAlike(parser, content, root) ? FastRead::Loaded : FastRead::Unsure;
+    return parse(content, root) ? FastRead::Loaded : unsure();
 }
 
-FastRead readConfigureFast(const QByteArray& content, QJsonObject& configure)
+FastRead FastReader::readConfigure(const QByteArray& content, QJsonObject& configure,
+                                   bool& holdsEntries)
 {
-    simdjson::dom::parser parser;
     element root;
-    if (!parseAlike(parser, content, root))
-        return FastRead::Unsure;
-    element value;
-    configure = memberOf(root, "configure", value) && value.type() == element_type::OBJECT
-                    ? qtValueOf(value).toObject()
-                    : QJsonObject();
+    if (!parse(content, root))
+        return unsure();
+    if (root.type() != element_type::OBJECT) {
+        configure = QJsonObject();
+        holdsEntries = false;
+        return FastRead::Loaded;
+    }
+    const std::string_view names[] = {"configure", "items"};
+    element values[2];
+    bool found[2] = {false, false};
+    if (!rootMembers(root.get_object().value_unsafe(), names, values, found))
+        return unsure();
+    QJsonValue value;
+    if (found[0] && values[0].type() == element_type::OBJECT && !qtValueOf(values[0], value))
+        return unsure();
+    configure = value.toObject();
+    holdsEntries = found[1] && values[1].type() == element_type::ARRAY &&
+                   values[1].get_array().value_unsafe().size() > 0;
     return FastRead::Loaded;
 }
 

@@ -28,10 +28,6 @@ std::optional<QByteArray> buttonFileText(const ButtonMap& buttons, const QString
 std::optional<QByteArray> navigationFileText(const QJsonObject& configure, const NavMap& nav,
                                              qint64 maxSize);
 
-// The letter of the two-character escape of a UTF-16 code unit, as toJson()
-// writes it, or 0 for none.
-char shortEscape(ushort unit);
-
 } // namespace navconfig
 
 #endif // NAVCONFIG_JSONTEXT_P_H

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TextMeasure_p.h"
 
-#include "JsonText_p.h"
+#include "JsonLayout_p.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -9,17 +9,14 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
-// The sizes here follow the writer in JsonText.cpp piece by piece; the tests
-// hold each size to the length of the text built for the same map.
+// The sizes here are those of the text that JsonLayout_p.h emits, counted by
+// running the same emitter into a sink that only counts.
 
 namespace navconfig {
 
 namespace {
 
-// Bytes of indentation per level.
 constexpr qint64 kIndentWidth = 4;
 
 qint64 capped(qint64 size)
@@ -27,106 +24,117 @@ qint64 capped(qint64 size)
     return std::min(size, kSizeCeiling);
 }
 
-qint64 stringSize(const QString& text)
-{
-    qint64 size = 2;
-    const ushort* unit = text.utf16();
-    const ushort* const end = unit + text.size();
-    while (unit != end) {
-        const ushort u = *unit++;
-        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\')
-            size += 1;
-        else if (u < 0x80)
-            size += shortEscape(u) ? 2 : 6;
-        else if (u < 0x800)
-            size += 2;
-        else if (!QChar::isSurrogate(u))
-            size += 3;
-        else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit))
-            size += 4, ++unit;
-        else
-            size += 6;
-    }
-    return size;
-}
-
-qint64 numberSize(int value)
-{
-    qint64 size = value < 0 ? 2 : 1;
-    for (qint64 rest = value < 0 ? -qint64(value) : value; rest >= 10; rest /= 10)
-        ++size;
-    return size;
-}
-
-// `"name": ` without its indentation.
-qint64 nameSize(const char* name)
-{
-    return qint64(std::strlen(name)) + 4;
-}
-
-// A member line without its indentation, ",\n" included.
-qint64 textMemberSize(const char* name, const QString& value)
-{
-    return nameSize(name) + stringSize(value) + 2;
-}
-
-qint64 numberMemberSize(const char* name, int value)
-{
-    return nameSize(name) + numberSize(value) + 2;
-}
-
-qint64 buttonSize(int level, const ST_NODE& node)
-{
-    const int inner = level + 1;
-    return 2 + 6 * kIndentWidth * inner + textMemberSize("data", node.data) +
-           textMemberSize("icon", node.icon) + textMemberSize("name", node.name) +
-           numberMemberSize("opt", node.opt) + numberMemberSize("used", node.used) +
-           numberMemberSize("web", node.web) + kIndentWidth * inner + nameSize("webData") +
-           stringSize(node.webData) + 1 + kIndentWidth * level + 1;
-}
-
 // An "items" array as a text at level 0: its bytes, and how many indented
 // lines it holds, each of which takes four bytes more per level deeper that
-// the array is written. An id carried by several entries at different levels
-// is measured once this way.
+// the array is written; and how many levels of entries it holds. An id
+// carried by several entries at different levels is measured once this way.
 struct ArrayMeasure
 {
     qint64 bytes = 0;
-    qint64 indents = 0;
+    qint64 lines = 0;
     int depth = 0;
 };
 
-constexpr ArrayMeasure kLeafItems{3, 1, 0}; // "[\n", the indented "]"
+class TreeCounter;
 
-// One entry of the array, without its own "items" array.
-void addEntry(ArrayMeasure& array, const ST_NODE& node, bool afterAnother)
+// Counts what the emitter gives it; an "items" array goes to the tree.
+class Counter
 {
-    // Two lines at the entry's level one deeper than the array, nine at the
-    // level of its members, two deeper.
-    const qint64 indentation = 2 * kIndentWidth * 1 + 9 * kIndentWidth * 2;
-    const qint64 members = textMemberSize("data", node.data) + textMemberSize("icon", node.icon) +
-                           nameSize("items") + 2 + textMemberSize("name", node.name) +
-                           numberMemberSize("opt", node.opt) + textMemberSize("url", node.url) +
-                           numberMemberSize("used", node.used) + numberMemberSize("web", node.web) +
-                           nameSize("webType") + stringSize(node.webType) + 1;
-    array.bytes = capped(array.bytes + (afterAnother ? 2 : 0) + 2 + members + 1 + indentation);
-    array.indents = capped(array.indents + 11);
+public:
+    explicit Counter(TreeCounter* tree = nullptr) : m_tree(tree) { }
+
+    void raw(const char* /*text*/, qint64 size) { m_bytes = capped(m_bytes + size); }
+    void raw(char /*byte*/) { m_bytes = capped(m_bytes + 1); }
+    void ascii(const ushort* /*units*/, qint64 size) { m_bytes = capped(m_bytes + size); }
+    void indent(int level)
+    {
+        m_bytes = capped(m_bytes + kIndentWidth * level);
+        m_lines = capped(m_lines + 1);
+    }
+    inline void items(int level, int id);
+
+    // An array measured at level 0, written at the level.
+    void place(const ArrayMeasure& array, int level)
+    {
+        m_bytes = capped(m_bytes + array.bytes + kIndentWidth * level * array.lines);
+        m_lines = capped(m_lines + array.lines);
+        m_depth = std::max(m_depth, array.depth);
+    }
+
+    qint64 bytes() const { return m_bytes; }
+    qint64 lines() const { return m_lines; }
+    int depth() const { return m_depth; }
+
+private:
+    TreeCounter* m_tree;
+    qint64 m_bytes = 0;
+    qint64 m_lines = 0;
+    int m_depth = 0;
+};
+
+// The walk of a navigation map from -1: each id's array measured once, and
+// the walk stopped on an id on its own path or past kMaxEntryDepth levels.
+class TreeCounter
+{
+public:
+    explicit TreeCounter(const NavMap& nav) : m_nav(nav) { }
+
+    ArrayMeasure measure(int id)
+    {
+        const auto children = m_nav.constFind(id);
+        if (children == m_nav.constEnd() || children->isEmpty() || stopped())
+            return leaf();
+        if (m_onPath.contains(id)) {
+            m_endsEverywhere = false;
+            return {};
+        }
+        const auto known = m_measured.constFind(id);
+        if (known != m_measured.constEnd())
+            return *known;
+        if (m_onPath.size() >= kMaxEntryDepth) {
+            m_tooDeep = true;
+            return {};
+        }
+        m_onPath.insert(id);
+        Counter array(this);
+        layout::emitEntryList(array, 0, &*children);
+        m_onPath.remove(id);
+        const ArrayMeasure measured{array.bytes(), array.lines(), array.depth() + 1};
+        m_measured.insert(id, measured);
+        return measured;
+    }
+
+    bool stopped() const { return !m_endsEverywhere || m_tooDeep; }
+    bool endsEverywhere() const { return m_endsEverywhere; }
+    bool tooDeep() const { return m_tooDeep; }
+
+private:
+    static ArrayMeasure leaf()
+    {
+        Counter empty;
+        layout::emitEntryList(empty, 0, nullptr);
+        return {empty.bytes(), empty.lines(), 0};
+    }
+
+    const NavMap& m_nav;
+    QHash<int, ArrayMeasure> m_measured;
+    // The ids whose arrays are open on the path from the top.
+    QSet<int> m_onPath;
+    bool m_endsEverywhere = true;
+    bool m_tooDeep = false;
+};
+
+void Counter::items(int level, int id)
+{
+    if (m_tree != nullptr)
+        place(m_tree->measure(id), level);
 }
 
-// The "items" of the entry added last, two levels deeper than the array.
-void addItems(ArrayMeasure& array, const ArrayMeasure& items)
+qint64 stringSize(const QString& text)
 {
-    array.bytes = capped(array.bytes + items.bytes + kIndentWidth * 2 * items.indents);
-    array.indents = capped(array.indents + items.indents);
-    array.depth = std::max(array.depth, items.depth);
-}
-
-void closeArray(ArrayMeasure& array, int entries)
-{
-    array.bytes = capped(array.bytes + 2 + (entries > 0 ? 1 : 0) + 1);
-    array.indents = capped(array.indents + 1);
-    if (entries > 0)
-        ++array.depth;
+    Counter counter;
+    layout::emitString(counter, text);
+    return counter.bytes();
 }
 
 // At least the size of QJsonDocument::toJson() of the value, written with
@@ -167,97 +175,35 @@ qint64 qtTextSizeBound(const QJsonValue& value, int level)
 
 qint64 buttonFileSize(const ButtonMap& buttons, const QString& separatorPath)
 {
-    const QLatin1String separator("separator");
-    const qint64 separatorSize = 4 + nameSize("separator") + stringSize(separatorPath);
-    bool separatorPending = !buttons.contains(separator);
-    qint64 size = 2;
-    bool first = true;
-    for (auto button = buttons.constBegin(); button != buttons.constEnd(); ++button) {
-        if (!first)
-            size += 2;
-        first = false;
-        if (separatorPending && separator < button.key()) {
-            size += separatorSize + 2;
-            separatorPending = false;
-        }
-        size = capped(size + 4 + stringSize(button.key()) + 2 + buttonSize(1, button.value()));
-    }
-    if (separatorPending)
-        size += (first ? 0 : 2) + separatorSize;
-    return capped(size + 3);
+    Counter counter;
+    layout::emitButtonFile(counter, buttons, separatorPath);
+    return counter.bytes();
 }
 
 TreeMeasure measureTree(const NavMap& nav)
 {
-    struct Level
-    {
-        int parentId;
-        const NavList* entries;
-        int next;
-        ArrayMeasure measure;
-    };
-
+    TreeCounter tree(nav);
+    Counter top(&tree);
+    // The top-level array, written at level 1.
+    top.items(1, -1);
     TreeMeasure result;
-    const auto top = nav.constFind(-1);
-    if (top == nav.constEnd() || top->isEmpty()) {
-        ArrayMeasure empty;
-        closeArray(empty, 0);
-        result.itemsSize = empty.bytes + kIndentWidth * empty.indents;
-        return result;
-    }
+    result.endsEverywhere = tree.endsEverywhere();
+    result.depth = tree.tooDeep() ? kMaxEntryDepth + 1 : top.depth();
+    result.itemsSize = top.bytes();
+    return result;
+}
 
-    // The lists measured so far, and the ids whose lists are open on the
-    // path from the top.
-    QHash<int, ArrayMeasure> measured;
-    QSet<int> onPath{-1};
-    std::vector<Level> path{{-1, &*top, 0, ArrayMeasure()}};
-    while (true) {
-        Level& level = path.back();
-        if (level.next == level.entries->size()) {
-            closeArray(level.measure, level.next);
-            const ArrayMeasure done = level.measure;
-            onPath.remove(level.parentId);
-            measured.insert(level.parentId, done);
-            path.pop_back();
-            if (path.empty()) {
-                result.depth = done.depth;
-                result.itemsSize = capped(done.bytes + kIndentWidth * done.indents);
-                return result;
-            }
-            addItems(path.back().measure, done);
-            continue;
-        }
-        const QPair<int, ST_NODE>& entry = level.entries->at(level.next++);
-        addEntry(level.measure, entry.second, level.next > 1);
-        const int id = entry.first;
-        const auto children = nav.constFind(id);
-        if (children == nav.constEnd() || children->isEmpty()) {
-            addItems(level.measure, kLeafItems);
-            continue;
-        }
-        if (onPath.contains(id)) {
-            result.endsEverywhere = false;
-            return result;
-        }
-        const auto known = measured.constFind(id);
-        if (known != measured.constEnd()) {
-            addItems(level.measure, *known);
-            continue;
-        }
-        if (int(path.size()) >= kMaxEntryDepth) {
-            result.depth = kMaxEntryDepth + 1;
-            return result;
-        }
-        path.push_back({id, &*children, 0, ArrayMeasure()});
-        onPath.insert(id);
-    }
+qint64 navigationFileSize(const TreeMeasure& tree, qint64 configureSize)
+{
+    // The frame, with "configure" and the top-level "items" as measured.
+    Counter frame;
+    layout::emitNavigationFile(frame, [&]() { frame.raw(nullptr, configureSize); });
+    return capped(frame.bytes() + tree.itemsSize);
 }
 
 qint64 navigationFileSizeBound(const QJsonObject& configure, const TreeMeasure& tree)
 {
-    const qint64 configureSize = qtTextSizeBound(configure, 1);
-    return capped(2 + 4 + nameSize("configure") + configureSize + 2 + 4 + nameSize("items") +
-                  tree.itemsSize + 3);
+    return navigationFileSize(tree, qtTextSizeBound(configure, 1));
 }
 
 } // namespace navconfig

@@ -3,7 +3,8 @@
 #define NAVCONFIG_TEXTMEASURE_P_H
 
 // The size of both files' text, worked out from a map before any of it is
-// built, and what a navigation map's walk reaches. Not installed; the
+// built by counting what the writer's emitter (JsonLayout_p.h) gives, and
+// what a navigation map's walk reaches. Not installed; the
 // library and its tests compile it.
 
 #include "Maps_p.h"
@@ -41,6 +42,10 @@ struct TreeMeasure
 // Stops early, with the depth past kMaxEntryDepth, on a map too deep to
 // write.
 TreeMeasure measureTree(const NavMap& nav);
+
+// The exact size of the navigation file's text for a map of that measure
+// and a "configure" text of that size, at most kSizeCeiling.
+qint64 navigationFileSize(const TreeMeasure& tree, qint64 configureSize);
 
 // At least the size of the navigation file's text for a map of that measure
 // (exact for the entries, an upper bound for "configure", whose text Qt

@@ -3,7 +3,9 @@
 
 #include <QFile>
 
-TEST_F(ConfigTest, ButtonFileLoadsSeparatorAndButtonsByKey)
+using ButtonFile = ConfigTest;
+
+TEST_F(ButtonFile, ButtonFileLoadsSeparatorAndButtonsByKey)
 {
     dir.write(kButtonFile, R"({
         "separator": "/usr/share/sep.png",
@@ -32,7 +34,7 @@ TEST_F(ConfigTest, ButtonFileLoadsSeparatorAndButtonsByKey)
     EXPECT_TRUE(testhost::records().empty());
 }
 
-TEST_F(ConfigTest, NonStringSeparatorGivesEmptyPath)
+TEST_F(ButtonFile, NonStringSeparatorGivesEmptyPath)
 {
     for (const char* value : {"12", "{}", "null", "[\"x\"]"}) {
         SCOPED_TRACE(value);
@@ -46,7 +48,7 @@ TEST_F(ConfigTest, NonStringSeparatorGivesEmptyPath)
 
 // Content the parser rejects loads nothing, not even the members ahead of the
 // fault, and is reported once; an array root loads nothing without a report.
-TEST_F(ConfigTest, UnparsableButtonFileLoadsNothingAndIsReported)
+TEST_F(ButtonFile, UnparsableButtonFileLoadsNothingAndIsReported)
 {
     struct Row
     {
@@ -77,7 +79,7 @@ TEST_F(ConfigTest, UnparsableButtonFileLoadsNothingAndIsReported)
     }
 }
 
-TEST_F(ConfigTest, ParseErrorRecordCarriesCodeTextAndLocation)
+TEST_F(ButtonFile, ParseErrorRecordCarriesCodeTextAndLocation)
 {
     dir.write(kButtonFile, "");
     dir.write(kNavFile, R"({"items": [}})");
@@ -97,7 +99,7 @@ TEST_F(ConfigTest, ParseErrorRecordCarriesCodeTextAndLocation)
     EXPECT_NE(nav.function.find("readNavJson"), std::string::npos) << nav.function;
 }
 
-TEST_F(ConfigTest, ParseErrorsAreNotLoggedToAnUnusableOrQuietLogger)
+TEST_F(ButtonFile, ParseErrorsAreNotLoggedToAnUnusableOrQuietLogger)
 {
     testhost::setLoggerUsable(false);
     CJsonOpt withoutLogger;
@@ -111,7 +113,7 @@ TEST_F(ConfigTest, ParseErrorsAreNotLoggedToAnUnusableOrQuietLogger)
 }
 
 // The bytes of a save of the default button, seeded with one top-level entry.
-TEST_F(ConfigTest, SaveWritesTheDocumentedBytes)
+TEST_F(ButtonFile, SaveWritesTheDocumentedBytes)
 {
     dir.write(kNavFile, R"({"items": [{"name": "only"}]})");
     CJsonOpt opt;
@@ -131,7 +133,7 @@ TEST_F(ConfigTest, SaveWritesTheDocumentedBytes)
                                                    "}\n");
 }
 
-TEST_F(ConfigTest, SaveWritesSevenMembersAndDropsTheRest)
+TEST_F(ButtonFile, SaveWritesSevenMembersAndDropsTheRest)
 {
     dir.write(kButtonFile, R"({
         "separator": "sep",
@@ -176,7 +178,7 @@ TEST_F(ConfigTest, SaveWritesSevenMembersAndDropsTheRest)
     EXPECT_EQ(reloaded.getSeparatorPath(), "sep");
 }
 
-TEST_F(ConfigTest, ButtonKeyedSeparatorTakesThePlaceOfThePath)
+TEST_F(ButtonFile, ButtonKeyedSeparatorTakesThePlaceOfThePath)
 {
     CJsonOpt opt;
     opt.getSeparatorPath() = "lost";
@@ -190,7 +192,7 @@ TEST_F(ConfigTest, ButtonKeyedSeparatorTakesThePlaceOfThePath)
     EXPECT_FALSE(reloaded.getButtonMap().contains("separator"));
 }
 
-TEST_F(ConfigTest, SaveOfAnEmptyMapWritesTheSeparatorAlone)
+TEST_F(ButtonFile, SaveOfAnEmptyMapWritesTheSeparatorAlone)
 {
     CJsonOpt opt;
     opt.getSeparatorPath() = "p";
@@ -200,7 +202,7 @@ TEST_F(ConfigTest, SaveOfAnEmptyMapWritesTheSeparatorAlone)
     EXPECT_EQ(CJsonOpt().getButtonMap().keys(), QStringList{"m_button1"});
 }
 
-TEST_F(ConfigTest, SaveLeavesTheObjectAsItWasAndRepeatsItself)
+TEST_F(ButtonFile, SaveLeavesTheObjectAsItWasAndRepeatsItself)
 {
     dir.write(kButtonFile, R"({"mine": {"name": "M"}, "separator": "s"})");
     CJsonOpt opt;
@@ -217,7 +219,7 @@ TEST_F(ConfigTest, SaveLeavesTheObjectAsItWasAndRepeatsItself)
     EXPECT_TRUE(first.contains("\"other\"") && !first.contains("\"mine\""));
 }
 
-TEST_F(ConfigTest, SaveCreatesAMissingFileButNoMissingDirectory)
+TEST_F(ButtonFile, SaveCreatesAMissingFileButNoMissingDirectory)
 {
     CJsonOpt opt;
     ASSERT_FALSE(dir.exists(kButtonFile));
@@ -229,5 +231,5 @@ TEST_F(ConfigTest, SaveCreatesAMissingFileButNoMissingDirectory)
     // The object still points into the removed directory.
     EXPECT_FALSE(opt.saveButtonJson(opt.getButtonMap()));
     EXPECT_FALSE(QFileInfo::exists(dir.root() + "/data"));
-    EXPECT_TRUE(testhost::records().size() == 2u) << "only the two loads are reported";
+    EXPECT_EQ(testhost::records().size(), 2u) << "only the two loads are reported";
 }

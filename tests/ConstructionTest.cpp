@@ -19,7 +19,9 @@ ST_NODE defaultButton(const QString& data)
 
 } // namespace
 
-TEST_F(ConfigTest, WithoutFilesTheObjectHoldsOnlyTheDefaultButton)
+using Construction = ConfigTest;
+
+TEST_F(Construction, WithoutFilesTheObjectHoldsOnlyTheDefaultButton)
 {
     CJsonOpt opt;
 
@@ -32,7 +34,7 @@ TEST_F(ConfigTest, WithoutFilesTheObjectHoldsOnlyTheDefaultButton)
     EXPECT_TRUE(dir.entries().isEmpty());
 }
 
-TEST_F(ConfigTest, DefaultButtonCountsOnlyTopLevelEntries)
+TEST_F(Construction, DefaultButtonCountsOnlyTopLevelEntries)
 {
     dir.write(kButtonFile, R"({"separator": "/sep"})");
     dir.write(kNavFile, R"({"items": [
@@ -46,7 +48,7 @@ TEST_F(ConfigTest, DefaultButtonCountsOnlyTopLevelEntries)
               "m_button1: " + fieldsOf(defaultButton("1,1,1")) + "\n");
 }
 
-TEST_F(ConfigTest, AnyLoadedButtonSuppressesTheDefault)
+TEST_F(Construction, AnyLoadedButtonSuppressesTheDefault)
 {
     for (const char* key : {"zzz", "m_button2", "Separator", ""}) {
         SCOPED_TRACE(key);
@@ -56,7 +58,7 @@ TEST_F(ConfigTest, AnyLoadedButtonSuppressesTheDefault)
     }
 }
 
-TEST_F(ConfigTest, DefaultButtonNameIsTranslated)
+TEST_F(Construction, DefaultButtonNameIsTranslated)
 {
     class Translator : public QTranslator
     {
@@ -77,7 +79,7 @@ TEST_F(ConfigTest, DefaultButtonNameIsTranslated)
     EXPECT_EQ(opt.getButtonMap().value("m_button1").name, "Custom item");
 }
 
-TEST_F(ConfigTest, GetStButtonReturnsCopiesAndNeverAddsKeys)
+TEST_F(Construction, GetStButtonReturnsCopiesAndNeverAddsKeys)
 {
     dir.write(kButtonFile, R"({"b": {"name": "B", "opt": 4}})");
     CJsonOpt opt;
@@ -93,7 +95,7 @@ TEST_F(ConfigTest, GetStButtonReturnsCopiesAndNeverAddsKeys)
 
 // Where a directory of data/model is missing, the walk stays where it is and
 // looks for the files there.
-TEST(Construction, DirectoryWalkFallsBackWhereDirectoriesAreMissing)
+TEST_F(Construction, DirectoryWalkFallsBackWhereDirectoriesAreMissing)
 {
     struct Layout
     {
@@ -126,7 +128,7 @@ TEST(Construction, DirectoryWalkFallsBackWhereDirectoriesAreMissing)
     }
 }
 
-TEST_F(ConfigTest, CopiesAndMovesOwnTheirMaps)
+TEST_F(Construction, CopiesAndMovesOwnTheirMaps)
 {
     dir.write(kButtonFile, R"({"b": {"name": "B"}, "separator": "s"})");
     dir.write(kNavFile, R"({"items": [{"name": "A", "items": [{"name": "A1"}]}]})");
@@ -169,7 +171,7 @@ TEST_F(ConfigTest, CopiesAndMovesOwnTheirMaps)
     EXPECT_TRUE(dir.read(kButtonFile).contains("\"added\""));
 }
 
-TEST_F(ConfigTest, EachObjectReadsTheFilesAnewAndDestructionWritesNothing)
+TEST_F(Construction, EachObjectReadsTheFilesAnewAndDestructionWritesNothing)
 {
     dir.write(kButtonFile, R"({"first": {}})");
     const QByteArray navBytes = R"({"items": [{"name": "A"}]})";

@@ -162,7 +162,8 @@ TEST_F(ExampleHost, EditsAreSavedThroughTheLibrary)
         const Outcome edit = fresh.run(row.args);
         EXPECT_EQ(edit.exitCode, 0) << edit.err.toStdString();
         EXPECT_TRUE(row.holds(fresh.root(kButtonFile), fresh.root(kNavFile)));
-        EXPECT_TRUE(fresh.root(kNavFile).value("configure").toObject().value("theme") == "light");
+        EXPECT_EQ(fresh.root(kNavFile).value("configure").toObject().value("theme").toString(),
+                  "light");
     }
 }
 

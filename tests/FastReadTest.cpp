@@ -28,10 +28,12 @@ struct Counts
 // must be Qt's. Returns whether it loaded each.
 std::pair<bool, bool> expectFastReadAsQt(const QByteArray& bytes, Counts& counts)
 {
+    // One reader for all four reads, as a construction reuses one.
+    navconfig::FastReader reader;
     QString separator;
     ButtonMap buttons;
     const bool buttonsLoaded =
-        navconfig::readButtonFileFast(bytes, separator, buttons) == navconfig::FastRead::Loaded;
+        reader.readButtonFile(bytes, separator, buttons) == navconfig::FastRead::Loaded;
     const qtload::Buttons qtButtons = qtload::buttonFile(bytes);
     if (buttonsLoaded) {
         EXPECT_TRUE(qtButtons.parsed) << "loaded what Qt rejects";
@@ -41,8 +43,7 @@ std::pair<bool, bool> expectFastReadAsQt(const QByteArray& bytes, Counts& counts
         EXPECT_TRUE(separator.isNull() && buttons.isEmpty()) << "Unsure changed the maps";
     }
     NavMap nav;
-    const bool navLoaded =
-        navconfig::readNavigationFileFast(bytes, nav) == navconfig::FastRead::Loaded;
+    const bool navLoaded = reader.readNavigationFile(bytes, nav) == navconfig::FastRead::Loaded;
     const qtload::Navigation qtNav = qtload::navigationFile(bytes);
     if (navLoaded) {
         EXPECT_TRUE(qtNav.parsed) << "loaded what Qt rejects";
@@ -53,12 +54,14 @@ std::pair<bool, bool> expectFastReadAsQt(const QByteArray& bytes, Counts& counts
     // What a navigation save carries over, and whether a save's check of a
     // button group file sees it parse.
     QJsonObject configure;
-    if (navconfig::readConfigureFast(bytes, configure) == navconfig::FastRead::Loaded) {
+    bool holdsEntries = false;
+    if (reader.readConfigure(bytes, configure, holdsEntries) == navconfig::FastRead::Loaded) {
         EXPECT_TRUE(qtNav.parsed) << "took a configure from what Qt rejects";
         EXPECT_EQ(QJsonDocument(configure).toJson().toStdString(),
                   QJsonDocument(qtNav.configure).toJson().toStdString());
+        EXPECT_EQ(holdsEntries, !qtNav.nav.isEmpty()) << "whether the file holds entries";
     }
-    if (navconfig::checkParsesFast(bytes) == navconfig::FastRead::Loaded) {
+    if (reader.checkParses(bytes) == navconfig::FastRead::Loaded) {
         EXPECT_TRUE(qtNav.parsed) << "said that Qt parses what it rejects";
     }
     (buttonsLoaded ? counts.loaded : counts.unsure) += 1;
@@ -85,13 +88,19 @@ void expectConstructionAsQt(ConfigDir& dir, const QByteArray& bytes)
         EXPECT_EQ(opt.getButtonMap().keys(), QStringList{"m_button1"});
 }
 
+// A button key twice among that many, and an entry's "name" twice among
+// that many members.
 QByteArray manyMembersWithADuplicate(int members)
 {
     QByteArray bytes = "{";
     for (int i = 0; i < members - 1; ++i)
         bytes +=
             "\"k" + QByteArray::number(i) + "\": {\"name\": \"" + QByteArray::number(i) + "\"}, ";
-    return bytes + "\"k0\": {\"name\": \"again\"}}";
+    QByteArray entry = "{\"name\": \"first\"";
+    for (int i = 0; i < members - 2; ++i)
+        entry += ", \"x" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+    entry += ", \"name\": \"again\"}";
+    return bytes + "\"k0\": {\"name\": \"again\"}, \"items\": [" + entry + "]}";
 }
 
 QByteArray nested(int depth)
@@ -102,9 +111,11 @@ QByteArray nested(int depth)
 
 } // namespace
 
+using FastReader = ConfigTest;
+
 // Every difference between the two parsers measured on this machine, each
 // as the button group file and as the navigation file.
-TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
+TEST_F(FastReader, WhereTheParsersDifferQtReads)
 {
     struct Row
     {
@@ -129,14 +140,24 @@ TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
          false},
         {"1e-400, which underflows", R"({"b": {"used": 1e-400}})", false},
         {"a written zero", R"({"b": {"used": 0.0}})", false},
-        {"a raw U+FEFF at the start of a name", "{\"b\": {\"name\": \"\xef\xbb\xbfx\"}}", false},
-        {"an escaped U+FEFF at the start of a name", R"({"b": {"name": "\ufeffx"}})", false},
+        {"a raw U+FEFF at the start of a name",
+         "{\"b\": {\"name\": \"\xef\xbb\xbfx\"}, \"items\": [{\"name\": \"\xef\xbb\xbfx\"}]}",
+         false},
+        {"an escaped U+FEFF at the start of a name",
+         R"({"b": {"name": "\ufeffx"}, "items": [{"name": "\ufeffx"}]})", false},
         {"a raw U+FEFF at the start of a key",
          "{\"\xef\xbb\xbf"
          "b\": {}}",
          false},
         {"a U+FEFF inside a name", "{\"b\": {\"name\": \"x\xef\xbb\xbfy\"}}", true},
-        {"duplicate names in 3 members", R"({"b": {"name": "1", "used": 2, "name": "3"}})", false},
+        // What no loader reads cannot make it read differently.
+        {"a U+FEFF and duplicate names where no loader reads",
+         "{\"b\": {\"other\": {\"a\": 1, \"a\": \"\xef\xbb\xbfx\"}}, \"items\": [{\"more\": "
+         "{\"a\": 1, \"a\": 2}}]}",
+         true},
+        {"duplicate names in 3 members",
+         R"({"b": {"name": "1", "used": 2, "name": "3"}, "items": [{"name": "1", "used": 2, "name": "3"}]})",
+         false},
         {"duplicate names in 17 members", manyMembersWithADuplicate(17), false},
         {"duplicate names in 40 members", manyMembersWithADuplicate(40), false},
         {"duplicate items", R"({"items": [{"name": "a"}], "items": [{"name": "b"}]})", false},
@@ -188,7 +209,7 @@ TEST_F(ConfigTest, WhereTheParsersDifferQtReads)
 
 // Random documents of the files' shapes, with every kind of value in every
 // field; the public JSON test cases where they are; the samples.
-TEST_F(ConfigTest, TheFastReaderReadsAsQtOnEveryInput)
+TEST_F(FastReader, TheFastReaderReadsAsQtOnEveryInput)
 {
     QList<QByteArray> inputs;
     for (const QString& name : {kButtonFile, kNavFile})

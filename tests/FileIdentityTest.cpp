@@ -72,11 +72,13 @@ int saveBothAs(Saver saver, ConfigDir& dir, const std::function<bool(ConfigDir&)
 
 } // namespace
 
+using FileIdentity = ConfigTest;
+
 // A save leaves the file the same file to everyone who uses it: the owner,
 // group and mode that it had, every name it has, the mount it is. Where a
 // new file cannot be all that, or the rename is refused, the file is
 // written in place; the save succeeds either way.
-TEST_F(ConfigTest, ASavedFileKeepsItsIdentity)
+TEST_F(FileIdentity, ASavedFileKeepsItsIdentity)
 {
     const passwd* nobody = ::getpwnam("nobody");
     const bool root = ::geteuid() == 0;

@@ -119,12 +119,14 @@ int loadAndSave(bool buttons)
 
 } // namespace
 
+using HostileFile = ConfigTest;
+
 // Whatever lies at either path, construction and a save answer at once:
 // what is not a regular file within the size limit loads nothing and is
 // reported as an unreadable file is; a save refuses what it cannot write
 // without turning it into something else. A device is written, never
 // replaced.
-TEST_F(ConfigTest, HostileFilesAndFileObjectsNeitherHangNorChange)
+TEST_F(HostileFile, HostileFilesAndFileObjectsNeitherHangNorChange)
 {
     const auto fifo = [](ConfigDir&, const QString& path) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
@@ -188,7 +190,7 @@ TEST_F(ConfigTest, HostileFilesAndFileObjectsNeitherHangNorChange)
 // A button group file that does not parse loads nothing, and the save that
 // follows replaces it as specified, but keeps its bytes beside it first: the
 // newest such content replaces an older one, with the file's own mode.
-TEST_F(ConfigTest, AButtonGroupFileThatDoesNotParseIsKeptBeforeASaveReplacesIt)
+TEST_F(HostileFile, AButtonGroupFileThatDoesNotParseIsKeptBeforeASaveReplacesIt)
 {
     const QString broken = kButtonFile + ".broken";
     const QByteArray typo = "{\n    \"m_button7\": {\"name\": \"mine\", \"used\": 1,}\n}\n";
@@ -226,7 +228,7 @@ TEST_F(ConfigTest, AButtonGroupFileThatDoesNotParseIsKeptBeforeASaveReplacesIt)
 }
 
 // Where the copy cannot be kept, the broken file is not replaced either.
-TEST_F(ConfigTest, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
+TEST_F(HostileFile, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
 {
     const QByteArray typo = "{\"m_button7\": {\"name\": \"mine\",}}";
     dir.write(kButtonFile, typo);
@@ -251,7 +253,7 @@ TEST_F(ConfigTest, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
 // nothing, and the object cannot tell. Its next save of its own maps keeps
 // what each file held beside it before replacing it; a save of other maps
 // writes what the host chose.
-TEST_F(ConfigTest, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
+TEST_F(HostileFile, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
 {
 #ifdef NAVCONFIG_LEAK_CHECKED
     // The sanitizers' check of a vptr in simdjson needs a descriptor of its

@@ -77,7 +77,9 @@ void checkAsBothFiles(ConfigDir& dir, const QByteArray& bytes)
 
 } // namespace
 
-TEST_F(ConfigTest, PublicJsonTestCasesNeitherCrashNorLoseAnything)
+using HostileInput = ConfigTest;
+
+TEST_F(HostileInput, PublicJsonTestCasesNeitherCrashNorLoseAnything)
 {
     const QDir cases(corpusDir());
     const QStringList names = cases.entryList({"*.json"}, QDir::Files, QDir::Name);
@@ -94,7 +96,7 @@ TEST_F(ConfigTest, PublicJsonTestCasesNeitherCrashNorLoseAnything)
                 int(names.size()), accepted);
 }
 
-TEST_F(ConfigTest, GeneratedHostileInputsNeitherCrashNorLoseAnything)
+TEST_F(HostileInput, GeneratedHostileInputsNeitherCrashNorLoseAnything)
 {
     struct Row
     {

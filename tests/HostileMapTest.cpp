@@ -50,11 +50,13 @@ struct MapCase
 
 } // namespace
 
+using HostileMap = ConfigTest;
+
 // Maps whose text would be far larger than any file the library writes, or
 // whose walk would never end, are refused at once, with nothing written and
 // nothing built; maps that share ids without a cycle are still written below
 // every entry that carries them when the text fits.
-TEST_F(ConfigTest, HostileMapsAreRefusedAtOnceOrWritten)
+TEST_F(HostileMap, HostileMapsAreRefusedAtOnceOrWritten)
 {
     const MapCase cases[] = {
         {"ids shared in 20 levels (a text of gigabytes)",

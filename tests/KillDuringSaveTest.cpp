@@ -44,9 +44,11 @@ int killTrials()
 
 } // namespace
 
+using KillDuringSave = ConfigTest;
+
 // A save killed at any moment leaves the file whole: the content of the save
 // before or of the save being made, never a mix, a cut or an empty file.
-TEST_F(ConfigTest, KillingASaveAtAnyMomentLeavesAWholeFile)
+TEST_F(KillDuringSave, KillingASaveAtAnyMomentLeavesAWholeFile)
 {
     const int trials = killTrials();
     std::mt19937 random(20261222);

@@ -584,12 +584,12 @@ TEST_F(LinkAttack, ABlockDeviceBehindALinkIsNeverWritten)
         EXPECT_TRUE(code & LoadedNothing) << "the load read the device";
         EXPECT_EQ(describeObject(here.path(linked), false), linkBefore);
         EXPECT_EQ(describeObject(row.device, true), deviceBefore);
-        EXPECT_TRUE(readDevice(loop.device(), pattern.size()) == pattern)
+        EXPECT_EQ(readDevice(loop.device(), pattern.size()), pattern)
             << "the device's bytes changed";
         checkTheOtherFile(here, row.buttons, row.how, row.saved, otherBefore);
     }
     loop.detach();
-    EXPECT_TRUE(readFile(image) == pattern) << "the image's bytes changed";
+    EXPECT_EQ(readFile(image), pattern) << "the image's bytes changed";
 }
 
 namespace {

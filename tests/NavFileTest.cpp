@@ -29,17 +29,19 @@ NavMap chain(int depth)
 
 } // namespace
 
-TEST_F(ConfigTest, TreeLoadsWithPreOrderIdsAndKeysOnlyForParents)
+using NavFile = ConfigTest;
+
+TEST_F(NavFile, TreeLoadsWithPreOrderIdsAndKeysOnlyForParents)
 {
     dir.write(kNavFile, kExampleTree);
     CJsonOpt opt;
     EXPECT_EQ(describeNav(opt.getNavMap()), "-1: 0 P 5 Q\n"
                                             "0: 1 P1 4 P2\n"
                                             "1: 2 P1a 3 P1b\n");
-    EXPECT_TRUE(testhost::records().size() == 1u) << "only the missing button group file";
+    EXPECT_EQ(testhost::records().size(), 1u) << "only the missing button group file";
 }
 
-TEST_F(ConfigTest, FilesWithoutTopLevelEntriesLoadNothing)
+TEST_F(NavFile, FilesWithoutTopLevelEntriesLoadNothing)
 {
     for (const char* content : {R"({"items": []})", R"({"configure": {}})", R"({"items": {}})",
                                 R"({"items": "x"})", R"([{"items": [{"name": "A"}]}])"}) {
@@ -54,7 +56,7 @@ TEST_F(ConfigTest, FilesWithoutTopLevelEntriesLoadNothing)
     }
 }
 
-TEST_F(ConfigTest, UnparsableNavigationFileLoadsNothingAndIsReported)
+TEST_F(NavFile, UnparsableNavigationFileLoadsNothingAndIsReported)
 {
     dir.write(kNavFile, R"({"items": [{"name": "A"}], )");
     CJsonOpt opt;
@@ -64,7 +66,7 @@ TEST_F(ConfigTest, UnparsableNavigationFileLoadsNothingAndIsReported)
     EXPECT_EQ(testhost::records().at(1).level, 40000);
 }
 
-TEST_F(ConfigTest, FourthLevelIsNeitherLoadedNorWrittenBack)
+TEST_F(NavFile, FourthLevelIsNeitherLoadedNorWrittenBack)
 {
     dir.write(kNavFile, R"({"items": [{"name": "1", "items": [{"name": "2", "items": [
         {"name": "3", "items": [{"name": "4"}]}, {"name": "3b"}]}]}]})");
@@ -78,7 +80,7 @@ TEST_F(ConfigTest, FourthLevelIsNeitherLoadedNorWrittenBack)
     EXPECT_EQ(describeNav(CJsonOpt().getNavMap()), describeNav(opt.getNavMap()));
 }
 
-TEST_F(ConfigTest, SavedEntriesCarryTheWritersKeysOnly)
+TEST_F(NavFile, SavedEntriesCarryTheWritersKeysOnly)
 {
     dir.write(kNavFile, R"({"configure": {}, "items": [
         {"name": "A", "webData": "lost", "extra": 1, "url": "http://a/", "webType": "t",
@@ -100,7 +102,7 @@ TEST_F(ConfigTest, SavedEntriesCarryTheWritersKeysOnly)
     EXPECT_TRUE(leaf.value("items").isArray() && leaf.value("items").toArray().isEmpty());
 }
 
-TEST_F(ConfigTest, SaveWritesTheExactDocument)
+TEST_F(NavFile, SaveWritesTheExactDocument)
 {
     dir.write(kNavFile, R"({"configure": {"b": 2, "a": [1, 2.5]}, "items": []})");
     CJsonOpt opt;
@@ -150,7 +152,7 @@ TEST_F(ConfigTest, SaveWritesTheExactDocument)
                                                 "}\n");
 }
 
-TEST_F(ConfigTest, ConfigureSurvivesWholeAndOtherRootKeysGo)
+TEST_F(NavFile, ConfigureSurvivesWholeAndOtherRootKeysGo)
 {
     dir.write(kNavFile, R"({"version": 3, "configure": {"width": 200, "theme": {"dark": true},
         "list": [null, "x"]}, "items": [{"name": "A"}], "notes": "gone"})");
@@ -170,7 +172,7 @@ TEST_F(ConfigTest, ConfigureSurvivesWholeAndOtherRootKeysGo)
 }
 
 // "configure" is taken from the file as it is at the time of the save.
-TEST_F(ConfigTest, ConfigureIsReadAtEverySave)
+TEST_F(NavFile, ConfigureIsReadAtEverySave)
 {
     dir.write(kNavFile, R"({"configure": {"v": 1}, "items": []})");
     CJsonOpt opt;
@@ -179,7 +181,7 @@ TEST_F(ConfigTest, ConfigureIsReadAtEverySave)
     EXPECT_EQ(rootOf(dir.read(kNavFile)).value("configure").toObject().value("v").toInt(), 2);
 }
 
-TEST_F(ConfigTest, SaveOverAnArrayRootOrNonObjectConfigureWritesAnEmptyConfigure)
+TEST_F(NavFile, SaveOverAnArrayRootOrNonObjectConfigureWritesAnEmptyConfigure)
 {
     for (const char* content : {"[]", R"([{"configure": {"a": 1}}])", R"({"configure": [1]})",
                                 R"({"configure": "text"})"}) {
@@ -196,7 +198,7 @@ TEST_F(ConfigTest, SaveOverAnArrayRootOrNonObjectConfigureWritesAnEmptyConfigure
     }
 }
 
-TEST_F(ConfigTest, SaveOverUnparsableContentFailsAndKeepsTheFile)
+TEST_F(NavFile, SaveOverUnparsableContentFailsAndKeepsTheFile)
 {
     for (const char* content : {"", "  ", R"({"configure": {"a": 1}, "items": [)", "{} {}"}) {
         SCOPED_TRACE(content);
@@ -214,7 +216,7 @@ TEST_F(ConfigTest, SaveOverUnparsableContentFailsAndKeepsTheFile)
 
 // A save never makes a navigation file from nothing: with no file there is
 // nothing to take "configure" from, and the failed save creates none.
-TEST_F(ConfigTest, SaveWithoutANavigationFileFailsAndCreatesNone)
+TEST_F(NavFile, SaveWithoutANavigationFileFailsAndCreatesNone)
 {
     CJsonOpt opt;
     testhost::clearRecords();
@@ -227,7 +229,7 @@ TEST_F(ConfigTest, SaveWithoutANavigationFileFailsAndCreatesNone)
     EXPECT_EQ(testhost::records().at(0).message, "CJsonReader error: 5, string: illegal value");
 }
 
-TEST_F(ConfigTest, SaveWalksFromTheTopOnly)
+TEST_F(NavFile, SaveWalksFromTheTopOnly)
 {
     dir.write(kNavFile, "{}");
     CJsonOpt opt;
@@ -249,7 +251,7 @@ TEST_F(ConfigTest, SaveWalksFromTheTopOnly)
 
 // A map that the writer would walk forever, or one nested deeper than the
 // parser reads back, is refused before anything is written.
-TEST_F(ConfigTest, MapsThatCannotBeWrittenAreRefused)
+TEST_F(NavFile, MapsThatCannotBeWrittenAreRefused)
 {
     struct Row
     {
@@ -299,18 +301,18 @@ TEST_F(ConfigTest, MapsThatCannotBeWrittenAreRefused)
     }
 }
 
-TEST_F(ConfigTest, DeepestReadableMapIsWrittenAndReadsBack)
+TEST_F(NavFile, DeepestReadableMapIsWrittenAndReadsBack)
 {
     dir.write(kNavFile, "{}");
     CJsonOpt opt;
     ASSERT_TRUE(opt.saveNavJson(chain(511)));
     testhost::clearRecords();
     CJsonOpt reloaded;
-    EXPECT_TRUE(testhost::records().size() == 1u) << "only the missing button group file";
+    EXPECT_EQ(testhost::records().size(), 1u) << "only the missing button group file";
     EXPECT_EQ(describeNav(reloaded.getNavMap()), "-1: 0 0\n0: 1 1\n1: 2 2\n");
 }
 
-TEST_F(ConfigTest, NavigationSaveLeavesTheObjectAsItWas)
+TEST_F(NavFile, NavigationSaveLeavesTheObjectAsItWas)
 {
     dir.write(kNavFile, kExampleTree);
     CJsonOpt opt;

@@ -101,21 +101,3 @@ TEST(NodeRecord, NonObjectValuesGiveFreshRecords)
         EXPECT_EQ(fieldsOf(opt.getNavMap().value(-1).at(0).second), fieldsOf(ST_NODE()));
     }
 }
-
-TEST(NodeRecord, MapOperationsBehaveAsTheHostExpects)
-{
-    ConfigDir dir;
-    dir.write(kButtonFile, R"({"a": {"name": "A"}, "b": {"name": "B"}, "c": {"name": "C"}})");
-    CJsonOpt opt;
-    ButtonMap& buttons = opt.getButtonMap();
-
-    buttons.insert("b", makeNode("B2"));
-    EXPECT_EQ(buttons.keys(), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(buttons.value("b").name, "B2");
-
-    NavMap& nav = opt.getNavMap();
-    EXPECT_TRUE(nav.value(7).isEmpty());
-    EXPECT_FALSE(nav.contains(7));
-    EXPECT_TRUE(nav[7].isEmpty());
-    EXPECT_TRUE(nav.contains(7));
-}

@@ -63,12 +63,14 @@ int saveInChild(Save save, int records, rlim_t fileSizeLimit, bool inPlace)
 
 } // namespace
 
+using SaveFailure = ConfigTest;
+
 // A write that the file size limit cuts short, at the first byte or part-way
 // through, fails the save and leaves the old files byte for byte, with no
 // temporary file left behind: through a temporary file, and written in place,
 // where the old bytes are put back. Three records make a text that Qt's
 // write buffer holds whole, whose error shows only when it is flushed.
-TEST_F(ConfigTest, WriteCutShortFailsAndKeepsTheOldFiles)
+TEST_F(SaveFailure, WriteCutShortFailsAndKeepsTheOldFiles)
 {
     struct Size
     {
@@ -83,12 +85,13 @@ TEST_F(ConfigTest, WriteCutShortFailsAndKeepsTheOldFiles)
                              std::to_string(size.limit));
                 dir.write(kButtonFile, kOldButtons);
                 dir.write(kNavFile, kOldNav);
-                if (inPlace) {
+                if (inPlace)
                     dir.openToEveryone();
-                    ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0555);
-                }
+                std::optional<ModeChange> readOnly;
+                if (inPlace)
+                    readOnly.emplace(dir.modelDir(), 0555);
                 const int code = saveInChild(save, size.records, size.limit, inPlace);
-                ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0777);
+                readOnly.reset();
                 if (code == -2)
                     GTEST_SKIP() << "running as root without a user \"nobody\" to drop to";
                 EXPECT_EQ(code, 0) << "the save reported success";
@@ -100,7 +103,7 @@ TEST_F(ConfigTest, WriteCutShortFailsAndKeepsTheOldFiles)
     }
 }
 
-TEST_F(ConfigTest, SavesIntoAMissingDirectoryFailAndCreateNothing)
+TEST_F(SaveFailure, SavesIntoAMissingDirectoryFailAndCreateNothing)
 {
     CJsonOpt opt;
     ASSERT_TRUE(QDir(dir.root() + "/data").removeRecursively());
@@ -113,7 +116,7 @@ TEST_F(ConfigTest, SavesIntoAMissingDirectoryFailAndCreateNothing)
     EXPECT_TRUE(testhost::records().empty());
 }
 
-TEST_F(ConfigTest, SavesIntoAFileThatIsADirectoryFail)
+TEST_F(SaveFailure, SavesIntoAFileThatIsADirectoryFail)
 {
     ASSERT_TRUE(QDir().mkpath(dir.path(kButtonFile)));
     ASSERT_TRUE(QDir().mkpath(dir.path(kNavFile)));
@@ -129,7 +132,7 @@ TEST_F(ConfigTest, SavesIntoAFileThatIsADirectoryFail)
 
 // A configuration file that is a symlink stays one, its target takes the new
 // content, and the file's permission bits stay as they were.
-TEST_F(ConfigTest, SymlinksAndPermissionBitsSurviveASave)
+TEST_F(SaveFailure, SymlinksAndPermissionBitsSurviveASave)
 {
     ASSERT_TRUE(QDir().mkpath(dir.root() + "/targets"));
     const QString buttonTarget = dir.root() + "/targets/buttons.json";
@@ -159,7 +162,7 @@ TEST_F(ConfigTest, SymlinksAndPermissionBitsSurviveASave)
     EXPECT_TRUE(readFile(navTarget).contains("\"added\""));
 }
 
-TEST_F(ConfigTest, ReadOnlyFilesRefuseASaveAndStayAsTheyWere)
+TEST_F(SaveFailure, ReadOnlyFilesRefuseASaveAndStayAsTheyWere)
 {
     dir.write(kButtonFile, kOldButtons);
     dir.write(kNavFile, kOldNav);
@@ -184,12 +187,12 @@ TEST_F(ConfigTest, ReadOnlyFilesRefuseASaveAndStayAsTheyWere)
 
 // A directory that takes no new file but holds writable configuration files:
 // the saves write the files in place.
-TEST_F(ConfigTest, WritableFilesInAReadOnlyDirectoryAreSavedInPlace)
+TEST_F(SaveFailure, WritableFilesInAReadOnlyDirectoryAreSavedInPlace)
 {
     dir.write(kButtonFile, kOldButtons);
     dir.write(kNavFile, kOldNav);
     dir.openToEveryone();
-    ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0555);
+    std::optional<ModeChange> readOnly(std::in_place, dir.modelDir(), 0555);
 
     const int code = runUnprivileged([]() {
         CJsonOpt opt;
@@ -197,7 +200,7 @@ TEST_F(ConfigTest, WritableFilesInAReadOnlyDirectoryAreSavedInPlace)
         opt.getNavMap()[-1].append(qMakePair(1, makeNode("added")));
         return opt.saveJson(opt.getButtonMap(), opt.getNavMap()) ? 0 : 1;
     });
-    ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0777);
+    readOnly.reset();
     if (code == -2)
         GTEST_SKIP() << "running as root without a user \"nobody\" to drop to";
     EXPECT_EQ(code, 0);

@@ -39,7 +39,9 @@ QStringList trickyTexts()
 
 } // namespace
 
-TEST_F(ConfigTest, EveryUtf16CodeUnitIsWrittenAsQtWritesIt)
+using Serialisation = ConfigTest;
+
+TEST_F(Serialisation, EveryUtf16CodeUnitIsWrittenAsQtWritesIt)
 {
     ButtonMap buttons;
     for (int unit = 0; unit <= 0xffff; ++unit) {
@@ -50,10 +52,10 @@ TEST_F(ConfigTest, EveryUtf16CodeUnitIsWrittenAsQtWritesIt)
     }
     CJsonOpt opt;
     ASSERT_TRUE(opt.saveButtonJson(buttons));
-    EXPECT_TRUE(dir.read(kButtonFile) == qtserialisation::buttonFile(buttons, QString()));
+    EXPECT_EQ(dir.read(kButtonFile), qtserialisation::buttonFile(buttons, QString()));
 }
 
-TEST_F(ConfigTest, ButtonFileTextMatchesQtForAnyKeysAndFields)
+TEST_F(Serialisation, ButtonFileTextMatchesQtForAnyKeysAndFields)
 {
     const QStringList texts = trickyTexts();
     // Keys around "separator" in code unit order, and keys that need escapes.
@@ -90,7 +92,7 @@ TEST_F(ConfigTest, ButtonFileTextMatchesQtForAnyKeysAndFields)
     }
 }
 
-TEST_F(ConfigTest, NavigationFileTextMatchesQtForAnyTreeAndConfigure)
+TEST_F(Serialisation, NavigationFileTextMatchesQtForAnyTreeAndConfigure)
 {
     const QStringList texts = trickyTexts();
     const QList<QByteArray> configures = {

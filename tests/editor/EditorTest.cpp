@@ -29,6 +29,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -570,8 +571,9 @@ TEST_F(Editor, AFailedSaveSaysWhatTheFilesHoldAndKeepsTheEdits)
             ::chmod(QFile::encodeName(dir.path(name)).constData(), 0444);
         }
     }
+    std::optional<ModeChange> readOnly;
     if (!root)
-        ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0555);
+        readOnly.emplace(dir.modelDir(), 0555);
 
     auto window = open();
     clickEntry(*window, "首页");
@@ -584,7 +586,7 @@ TEST_F(Editor, AFailedSaveSaysWhatTheFilesHoldAndKeepsTheEdits)
         if (root)
             QProcess::execute("chattr", {"-i", dir.path(name)});
     }
-    ::chmod(QFile::encodeName(dir.modelDir()).constData(), 0777);
+    readOnly.reset();
     EXPECT_TRUE(message.contains(dir.path(kButtonFile) + ": unchanged")) << message.toStdString();
     EXPECT_TRUE(message.contains(dir.path(kNavFile) + ": unchanged")) << message.toStdString();
     EXPECT_TRUE(message.contains("not writable")) << message.toStdString();

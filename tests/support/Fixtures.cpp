@@ -73,6 +73,21 @@ void ConfigDir::openToEveryone() const
         ::chmod(QFile::encodeName(path(name)).constData(), 0666);
 }
 
+ModeChange::ModeChange(const QString& path, mode_t mode) : m_path(QFile::encodeName(path))
+{
+    struct stat info = {};
+    if (::stat(m_path.constData(), &info) != 0)
+        return;
+    m_oldMode = info.st_mode & 07777;
+    m_changed = ::chmod(m_path.constData(), mode) == 0;
+}
+
+ModeChange::~ModeChange()
+{
+    if (m_changed)
+        ::chmod(m_path.constData(), m_oldMode);
+}
+
 std::string describeNav(const NavMap& nav)
 {
     std::ostringstream out;

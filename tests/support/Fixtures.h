@@ -2,6 +2,7 @@
 #ifndef NAVCONFIG_TESTS_FIXTURES_H
 #define NAVCONFIG_TESTS_FIXTURES_H
 
+#include "QtPrinters.h"
 #include "Records.h"
 #include "TestHost.h"
 
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -50,6 +53,25 @@ public:
 
 private:
     QTemporaryDir m_tmp;
+};
+
+// Gives a path another mode for the scope and puts the old one back when the
+// scope ends, also when an assertion ends the test early, so that a temporary
+// directory is never left where its cleanup cannot remove it.
+class ModeChange
+{
+public:
+    ModeChange(const QString& path, mode_t mode);
+    ~ModeChange();
+    ModeChange(const ModeChange&) = delete;
+    ModeChange& operator=(const ModeChange&) = delete;
+
+    bool changed() const { return m_changed; }
+
+private:
+    QByteArray m_path;
+    mode_t m_oldMode = 0;
+    bool m_changed = false;
 };
 
 class ConfigTest : public ::testing::Test

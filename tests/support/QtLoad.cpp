@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QtLoad.h"
 
+#include "Fields_p.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,29 +13,6 @@ namespace qtload {
 
 namespace {
 
-void fill(ST_NODE& node, const QJsonObject& object)
-{
-    const auto text = [&](QString& field, const char* key) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined())
-            field = value.toString();
-    };
-    const auto number = [&](int& field, const char* key) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined())
-            field = value.toInt(0);
-    };
-    text(node.name, "name");
-    text(node.icon, "icon");
-    text(node.data, "data");
-    number(node.opt, "opt");
-    number(node.used, "used");
-    number(node.web, "web");
-    text(node.webData, "webData");
-    text(node.webType, "webType");
-    text(node.url, "url");
-}
-
 void readLevel(QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId, const QJsonArray& entries,
                int levelsLeft, int& nextId)
 {
@@ -41,7 +20,7 @@ void readLevel(QMap<int, QList<QPair<int, ST_NODE>>>& nav, int parentId, const Q
         const QJsonObject object = value.toObject();
         const int id = nextId++;
         ST_NODE node;
-        fill(node, object);
+        navconfig::readFields(node, object);
         nav[parentId].append(qMakePair(id, node));
         const QJsonArray children = object.value(QLatin1String("items")).toArray();
         if (levelsLeft > 1 && !children.isEmpty())
@@ -66,7 +45,7 @@ Buttons buttonFile(const QByteArray& content)
             continue;
         }
         ST_NODE node;
-        fill(node, member.value().toObject());
+        navconfig::readFields(node, member.value().toObject());
         result.buttons.insert(member.key(), node);
     }
     return result;

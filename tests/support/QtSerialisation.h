@@ -7,6 +7,8 @@
 // fuzz targets hold it to these bytes. The navigation file's entries come
 // from the library's getSaveItems, so that one Qt-side form of them exists.
 
+#include "Fields_p.h"
+
 #include <CJsonOpt.h>
 
 #include <QJsonArray>
@@ -20,14 +22,17 @@ inline QByteArray buttonFile(const QMap<QString, ST_NODE>& buttons, const QStrin
     QJsonObject root;
     root.insert("separator", separator);
     for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it) {
-        const ST_NODE& node = it.value();
-        root.insert(it.key(), QJsonObject{{"name", node.name},
-                                          {"used", node.used},
-                                          {"opt", node.opt},
-                                          {"icon", node.icon},
-                                          {"web", node.web},
-                                          {"data", node.data},
-                                          {"webData", node.webData}});
+        QJsonObject button;
+        for (const navconfig::Field& field : navconfig::kFields) {
+            if (!field.keptBy(navconfig::ConfigFileKind::Buttons))
+                continue;
+            const QLatin1String name(field.name.data(), int(field.name.size()));
+            if (field.text)
+                button.insert(name, it.value().*field.text);
+            else
+                button.insert(name, it.value().*field.number);
+        }
+        root.insert(it.key(), button);
     }
     return QJsonDocument(root).toJson();
 }

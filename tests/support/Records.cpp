@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Records.h"
 
+#include "Fields_p.h"
+
 #include <functional>
 #include <sstream>
 
@@ -15,18 +17,15 @@ std::string text(const QString& value)
     return '"' + value.toStdString() + '"';
 }
 
+// Both files keep every number; a text that a file does not keep, or a null
+// one, reads back empty.
 ST_NODE kept(ST_NODE node, bool button)
 {
-    for (QString* field :
-         {&node.name, &node.icon, &node.data, &node.webData, &node.webType, &node.url}) {
-        if (field->isNull())
-            *field = QLatin1String("");
-    }
-    if (button) {
-        node.webType = QLatin1String("");
-        node.url = QLatin1String("");
-    } else {
-        node.webData = QLatin1String("");
+    const auto file =
+        button ? navconfig::ConfigFileKind::Buttons : navconfig::ConfigFileKind::Navigation;
+    for (const navconfig::Field& field : navconfig::kFields) {
+        if (field.text && ((node.*field.text).isNull() || !field.keptBy(file)))
+            node.*field.text = QLatin1String("");
     }
     return node;
 }
@@ -36,10 +35,13 @@ ST_NODE kept(ST_NODE node, bool button)
 std::string fieldsOf(const ST_NODE& node)
 {
     std::ostringstream out;
-    out << "name=" << text(node.name) << " used=" << node.used << " opt=" << node.opt
-        << " icon=" << text(node.icon) << " web=" << node.web << " data=" << text(node.data)
-        << " webData=" << text(node.webData) << " webType=" << text(node.webType)
-        << " url=" << text(node.url);
+    for (const navconfig::Field& field : navconfig::kFields) {
+        out << (field.name == navconfig::kFields[0].name ? "" : " ") << field.name << '=';
+        if (field.text)
+            out << text(node.*field.text);
+        else
+            out << node.*field.number;
+    }
     return out.str();
 }
 
