@@ -425,7 +425,7 @@ TEST_F(ExampleHost, TheDefaultButtonSpeaksTheUsersLanguage)
 // Each case of the table that the schemas are held to as well: check
 // reports exactly the places listed, at their line and column, and exits 1;
 // a file that loads as written passes with 0.
-TEST(ExampleHostCheck, ReportsEveryPlaceThatLoadsOtherwiseThanWritten)
+TEST_F(ExampleHost, ReportsEveryPlaceThatLoadsOtherwiseThanWritten)
 {
     const QJsonArray cases =
         QJsonDocument::fromJson(readFile(NAVCONF_CHECK_CASES)).object().value("cases").toArray();

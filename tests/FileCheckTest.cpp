@@ -41,9 +41,11 @@ void expectSameReading(const ConfigDir& dir, const QByteArray& bytes)
     }
 }
 
+using FileCheck = ConfigTest;
+
 } // namespace
 
-TEST_F(ConfigTest, CheckReadsEveryFileAsTheLibraryLoadsIt)
+TEST_F(FileCheck, CheckReadsEveryFileAsTheLibraryLoadsIt)
 {
     QList<QByteArray> inputs;
     for (const QString& name : {kButtonFile, kNavFile})

@@ -650,7 +650,7 @@ int runInstalled(const QTemporaryDir& tmp, const QString& program, const QString
 
 } // namespace
 
-TEST(EditorScreenshot, RendersTheWindowToAPng)
+TEST_F(Editor, RendersTheWindowToAPng)
 {
     QTemporaryDir tmp;
     std::string error;
@@ -665,7 +665,7 @@ TEST(EditorScreenshot, RendersTheWindowToAPng)
 
 // The README's pictures: the window as it opens, after an edit and with
 // its Edit menu open.
-TEST(EditorScreenshot, RendersTheREADMEsPictures)
+TEST_F(Editor, RendersTheREADMEsPictures)
 {
     QTemporaryDir tmp;
     std::string error;
@@ -683,7 +683,7 @@ TEST(EditorScreenshot, RendersTheREADMEsPictures)
 }
 
 // Help and the version need no display; a usage error exits with 2.
-TEST(EditorCommandLine, AnswersHelpAndVersionWithoutADisplay)
+TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
 {
     struct Row
     {
