@@ -4,10 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
-// The layout reproduced here is that of Qt 5.15's QJsonDocument::toJson();
-// the tests hold the two to the same bytes.
-static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
-              "the file text follows the layout of Qt 5.15's QJsonDocument::toJson()");
+// The layout reproduced here is that of QJsonDocument::toJson(), which Qt
+// 5.15 and Qt 6 (measured on 6.4) lay out alike; the tests hold the two to
+// the same bytes under the Qt they are built with.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(7, 0, 0),
+              "the file text follows the layout of QJsonDocument::toJson() of Qt 5.15 and Qt 6");
 
 namespace navconfig {
 
@@ -46,10 +47,12 @@ void appendEscape(QByteArray& out, ushort unit)
 void appendString(QByteArray& out, const QString& text)
 {
     out += '"';
-    const ushort* unit = text.utf16();
-    const ushort* const end = unit + text.size();
+    // Not utf16(): under Qt 6 it makes a null string empty, so a save would
+    // change the strings of the maps it writes.
+    const QChar* unit = text.constData();
+    const QChar* const end = unit + text.size();
     while (unit != end) {
-        const ushort u = *unit++;
+        const ushort u = (unit++)->unicode();
         if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
             out += char(u);
         } else if (u < 0x80) {
@@ -66,8 +69,8 @@ void appendString(QByteArray& out, const QString& text)
             out += char(0xe0 | (u >> 12));
             out += char(0x80 | ((u >> 6) & 0x3f));
             out += char(0x80 | (u & 0x3f));
-        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
-            const uint code = QChar::surrogateToUcs4(u, *unit++);
+        } else if (QChar::isHighSurrogate(u) && unit != end && unit->isLowSurrogate()) {
+            const uint code = QChar::surrogateToUcs4(u, (unit++)->unicode());
             out += char(0xf0 | (code >> 18));
             out += char(0x80 | ((code >> 12) & 0x3f));
             out += char(0x80 | ((code >> 6) & 0x3f));

@@ -30,10 +30,11 @@ qint64 capped(qint64 size)
 qint64 stringSize(const QString& text)
 {
     qint64 size = 2;
-    const ushort* unit = text.utf16();
-    const ushort* const end = unit + text.size();
+    // Not utf16(), which makes a null string empty under Qt 6.
+    const QChar* unit = text.constData();
+    const QChar* const end = unit + text.size();
     while (unit != end) {
-        const ushort u = *unit++;
+        const ushort u = (unit++)->unicode();
         if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\')
             size += 1;
         else if (u < 0x80)
@@ -42,7 +43,7 @@ qint64 stringSize(const QString& text)
             size += 2;
         else if (!QChar::isSurrogate(u))
             size += 3;
-        else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit))
+        else if (QChar::isHighSurrogate(u) && unit != end && unit->isLowSurrogate())
             size += 4, ++unit;
         else
             size += 6;
