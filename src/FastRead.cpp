@@ -51,8 +51,13 @@ bool hasDuplicateNames(const object& members)
     QVarLengthArray<std::string_view, 32> names;
     for (const auto member : members)
         names.append(member.key);
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
+    // The comparisons are lambdas, local types: an algorithm instantiated for
+    // std types alone would be exported, as the std namespace is.
+    std::sort(names.begin(), names.end(),
+              [](std::string_view a, std::string_view b) { return a < b; });
+    return std::adjacent_find(names.begin(), names.end(),
+                              [](std::string_view a, std::string_view b) { return a == b; }) !=
+           names.end();
 }
 
 // Whether Qt reads the value exactly as simdjson did, everywhere below it.
