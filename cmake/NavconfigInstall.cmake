@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the package a host finds with find_package(navconfig) or
 # pkg-config, for any CMAKE_INSTALL_LIBDIR (Debian's multiarch one included).
+# A Qt 6 build installs the same under NAVCONFIG_NAME, navconfig-qt6.
 # The stand-ins of the host libraries are installed only on request, into a
 # component of their own, "HostStandIns": a real host brings its own
 # libraries of those names.
 
 include(CMakePackageConfigHelpers)
 
-set(navconfig_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/navconfig)
+set(navconfig_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${NAVCONFIG_NAME})
 set(navconfig_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Outside the linker's own directories the library finds the host libraries
@@ -23,10 +24,10 @@ endif()
 install(TARGETS navconfig EXPORT navconfigTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
         NAMELINK_COMPONENT Development
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/navconfig)
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${NAVCONFIG_NAME})
 install(FILES include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_export.h
     ${PROJECT_BINARY_DIR}/include/navconfig_version.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/navconfig COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${NAVCONFIG_NAME} COMPONENT Development)
 
 if(NAVCONFIG_INSTALL_HOST_STANDINS)
     install(TARGETS nuv_logger nuv_fileutil
@@ -35,15 +36,15 @@ if(NAVCONFIG_INSTALL_HOST_STANDINS)
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nuv_public COMPONENT HostStandIns)
 endif()
 
-install(EXPORT navconfigTargets NAMESPACE navconfig::
+install(EXPORT navconfigTargets NAMESPACE navconfig:: FILE ${NAVCONFIG_NAME}Targets.cmake
     DESTINATION ${navconfig_cmake_dir} COMPONENT Development)
 configure_package_config_file(cmake/navconfigConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/navconfigConfig.cmake
+    ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}Config.cmake
     INSTALL_DESTINATION ${navconfig_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/navconfigConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}ConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/navconfigConfig.cmake
-    ${PROJECT_BINARY_DIR}/navconfigConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}Config.cmake
+    ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}ConfigVersion.cmake
     DESTINATION ${navconfig_cmake_dir} COMPONENT Development)
 
 # The .pc file finds its prefix from where it lies, so that the installed
@@ -58,6 +59,6 @@ foreach(kind LIBDIR INCLUDEDIR)
         set(navconfig_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
     endif()
 endforeach()
-configure_file(cmake/navconfig.pc.in ${PROJECT_BINARY_DIR}/navconfig.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/navconfig.pc
+configure_file(cmake/navconfig.pc.in ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}.pc
     DESTINATION ${navconfig_pkgconfig_dir} COMPONENT Development)

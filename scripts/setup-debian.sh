@@ -4,7 +4,9 @@
 # what building, testing and the example host need; each named extra adds
 # the tools of one more job.
 #
-#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging] [screenshots]
+#   scripts/setup-debian.sh [qt6] [bench] [lint] [fuzz] [docs] [abi] [packaging] [screenshots]
+#
+# qt6 adds what a Qt 6 build (NAVCONFIG_QT_MAJOR_VERSION=6) needs.
 #
 # Uses sudo when not run as root; without either it lists what to install.
 set -euo pipefail
@@ -16,6 +18,7 @@ packages=(
 )
 for extra in "$@"; do
     case $extra in
+        qt6) packages+=(qt6-base-dev qt6-l10n-tools) ;;
         bench) packages+=(libbenchmark-dev) ;;
         lint) packages+=(clang-format clang-tidy git) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
