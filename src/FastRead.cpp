@@ -15,8 +15,9 @@
 #include <cmath>
 #include <string_view>
 
-// Where Qt's parser and simdjson part ways (Qt 5.15, simdjson 3.0.1), and
-// how each is kept out of the maps:
+// Where Qt's parser and simdjson part ways (Qt 5.15 and Qt 6.4, simdjson
+// 3.0.1), and how each is kept out of the maps; the two Qts read alike but
+// where a rule names one:
 // - inputs that only Qt accepts (a byte order mark, lone surrogates, raw
 //   control characters, unknown escapes, "1.", integers past 64 bits)
 //   fail simdjson's parse: Unsure;
@@ -25,9 +26,14 @@
 //   0.0, like a written zero: any double that is zero makes it Unsure;
 // - a string or name that begins with U+FEFF, which Qt drops when it was
 //   raw and keeps when it was escaped: Unsure;
-// - duplicate names, of which Qt keeps an occurrence that depends on the
-//   object's size: Unsure;
-// - nesting past kMaxDepth, far below Qt's 1024: Unsure.
+// - duplicate names: Qt 5 keeps an occurrence that depends on the object's
+//   size, Qt 6 the last; Unsure under both;
+// - nesting past kMaxDepth, far below Qt's 1024: Unsure;
+// - numbers: Qt 5 holds every number as a double; Qt 6 holds integers
+//   within 64 bits exactly, and whole doubles within qint64 as integers
+//   (qtNumberOf). QJsonValue::toInt() gives the same under both, so the
+//   records read alike; only "configure", which a save writes back, sees
+//   the difference.
 
 namespace navconfig {
 
@@ -167,9 +173,34 @@ bool memberOf(const element& value, std::string_view name, element& member)
     return members.at_key(name).get(member) == simdjson::SUCCESS;
 }
 
-// The value as QJsonDocument::fromJson() holds it. Qt 5.15 keeps every
-// number as a double, integers beyond 2^53 rounded as a conversion rounds
-// them.
+// A number as QJsonDocument::fromJson() holds it, which toJson() writes
+// back. Qt 5 keeps every number as a double, integers beyond 2^53 rounded
+// as a conversion rounds them. Qt 6 keeps an integer within 64 bits exactly,
+// and a number whose double is whole and within qint64 as that integer
+// (1e18 is written back as 1000000000000000000, not as 1e+18); any other
+// number is a double.
+QJsonValue qtNumberOf(const element& value)
+{
+    switch (value.type()) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    case element_type::INT64: return qint64(value.get_int64().value_unsafe());
+    case element_type::DOUBLE: {
+        const double number = value.get_double().value_unsafe();
+        if (std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63)
+            return qint64(number);
+        return number;
+    }
+#else
+    case element_type::INT64: return double(value.get_int64().value_unsafe());
+    case element_type::DOUBLE: return value.get_double().value_unsafe();
+#endif
+    // Past INT64_MAX: a double under either Qt.
+    case element_type::UINT64: return double(value.get_uint64().value_unsafe());
+    default: return QJsonValue();
+    }
+}
+
+// The value as QJsonDocument::fromJson() holds it.
 QJsonValue qtValueOf(const element& value)
 {
     switch (value.type()) {
@@ -201,9 +232,9 @@ QJsonValue qtValueOf(const element& value)
         return array;
     }
     case element_type::STRING: return textOf(value);
-    case element_type::INT64: return double(value.get_int64().value_unsafe());
-    case element_type::UINT64: return double(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return value.get_double().value_unsafe();
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: return qtNumberOf(value);
     case element_type::BOOL: return value.get_bool().value_unsafe();
     case element_type::NULL_VALUE: return QJsonValue(QJsonValue::Null);
     }
