@@ -282,7 +282,7 @@ void CJsonOpt::readNavJson(const QString& path)
     int nextId = 0;
     const auto readLevel = [this, &nextId](const auto& readBelow, int parentId,
                                            const QJsonArray& entries, int levelsLeft) -> void {
-        NavList& list = childrenOf(m_navMap, parentId);
+        NavList& list = childrenOf(m_navMap, parentId, int(entries.size()));
         for (const QJsonValue& value : entries) {
             const QJsonObject object = value.toObject();
             const int id = nextId++;

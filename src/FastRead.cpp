@@ -298,7 +298,7 @@ FastRead readNavigationFileFast(const QByteArray& content, NavMap& nav)
     int nextId = 0;
     const auto readLevel = [&nav, &nextId](const auto& readBelow, int parentId,
                                            const array& entries, int levelsLeft) -> void {
-        NavList& list = childrenOf(nav, parentId);
+        NavList& list = childrenOf(nav, parentId, int(entries.size()));
         for (const element value : entries) {
             const int id = nextId++;
             list.append(qMakePair(id, ST_NODE()));
