@@ -104,7 +104,8 @@ bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath
 class MemberReader
 {
 public:
-    explicit MemberReader(const QJsonObject& object) : m_object(object), m_left(object.size()) { }
+    explicit MemberReader(const QJsonObject& object) : m_object(object), m_left(int(object.size()))
+    { }
 
     void text(QString& field, QLatin1String key)
     {
@@ -204,10 +205,11 @@ void CJsonOpt::onFirst()
     // a list of a string per entry would cost six times as much memory as
     // the entries themselves for a tree of millions. Without entries it is
     // null, as the join of an empty list is.
-    const int topLevelCount = m_navMap.value(-1, NavList()).size();
+    const int topLevelCount = int(m_navMap.value(-1, NavList()).size());
     QString data;
+    const int dataSize = 2 * topLevelCount;
     if (topLevelCount > 0)
-        data.reserve(2 * topLevelCount);
+        data.reserve(dataSize);
     for (int i = 0; i < topLevelCount; ++i)
         data.append(i == 0 ? QLatin1String("1") : QLatin1String(",1"));
 
@@ -283,7 +285,8 @@ void CJsonOpt::readNavJson(const QString& path)
     const auto readLevel = [this, &nextId](const auto& readBelow, int parentId,
                                            const QJsonArray& entries, int levelsLeft) -> void {
         NavList& list = childrenOf(m_navMap, parentId, int(entries.size()));
-        for (const QJsonValue& value : entries) {
+        // auto: Qt 6's QJsonArray hands out references, Qt 5's values.
+        for (const auto& value : entries) {
             const QJsonObject object = value.toObject();
             const int id = nextId++;
             list.append(qMakePair(id, ST_NODE()));

@@ -27,7 +27,8 @@ constexpr qint64 kLargestText = qint64(1) << 30;
 
 void appendIndent(QByteArray& out, int level)
 {
-    out.append(4 * level, ' ');
+    const int width = 4 * level;
+    out.append(width, ' ');
 }
 
 char hexDigit(uint value)
