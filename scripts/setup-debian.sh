@@ -6,10 +6,14 @@
 #
 #   scripts/setup-debian.sh [qt6] [bench] [lint] [fuzz] [docs] [abi] [packaging] [screenshots]
 #
-# qt6 adds what a Qt 6 build (NAVCONFIG_QT_MAJOR_VERSION=6) needs.
+# qt6 adds what a Qt 6 build needs, as NAVCONFIG_QT_MAJOR_VERSION=6 in the
+# environment does.
 #
 # Uses sudo when not run as root; without either it lists what to install.
 set -euo pipefail
+if [ "${NAVCONFIG_QT_MAJOR_VERSION:-5}" = 6 ]; then
+    set -- "$@" qt6
+fi
 
 packages=(
     build-essential cmake pkg-config binutils file dpkg-dev
