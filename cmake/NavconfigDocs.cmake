@@ -31,6 +31,9 @@ doxygen_add_docs(navconfig_docs
     ${PROJECT_SOURCE_DIR}/include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_version.h
     COMMENT "API reference in ${PROJECT_BINARY_DIR}/docs/html")
 if(NAVCONFIG_INSTALL)
-    install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    # A Qt 6 build's copy goes beside the Qt 5 build's, not over it.
+    string(REGEX REPLACE "/navconfig$" "/${NAVCONFIG_NAME}" navconfig_docdir
+        "${CMAKE_INSTALL_DOCDIR}")
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html DESTINATION ${navconfig_docdir}
         COMPONENT Documentation OPTIONAL)
 endif()

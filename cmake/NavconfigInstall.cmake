@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the package a host finds with find_package(navconfig) or
 # pkg-config, for any CMAKE_INSTALL_LIBDIR (Debian's multiarch one included).
+# A Qt 6 build installs the same under NAVCONFIG_NAME, navconfig-qt6.
 # The stand-ins of the host libraries are installed only on request, into a
 # component of their own, "HostStandIns": a real host brings its own
 # libraries of those names.
 
 include(CMakePackageConfigHelpers)
 
-set(navconfig_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/navconfig)
+set(navconfig_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${NAVCONFIG_NAME})
 
 # Outside the linker's own directories the library finds the host libraries
 # beside itself; in them it has no run path, which would hide a host
@@ -20,15 +21,15 @@ endif()
 install(TARGETS navconfig EXPORT navconfigTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
         NAMELINK_COMPONENT Development
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/navconfig)
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${NAVCONFIG_NAME})
 install(FILES include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_export.h
     ${PROJECT_BINARY_DIR}/include/navconfig_version.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/navconfig COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${NAVCONFIG_NAME} COMPONENT Development)
 
 # The JSON Schemas of both files, for editors and for checks in a host's
 # own build.
 install(FILES docs/schema/ButtonGroupWidget.schema.json docs/schema/NavigationWidget.schema.json
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/navconfig/schema COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/${NAVCONFIG_NAME}/schema COMPONENT Development)
 
 if(NAVCONFIG_INSTALL_HOST_STANDINS)
     foreach(name logger fileutil)
@@ -41,15 +42,15 @@ if(NAVCONFIG_INSTALL_HOST_STANDINS)
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nuv_public COMPONENT HostStandIns)
 endif()
 
-install(EXPORT navconfigTargets NAMESPACE navconfig::
+install(EXPORT navconfigTargets NAMESPACE navconfig:: FILE ${NAVCONFIG_NAME}Targets.cmake
     DESTINATION ${navconfig_cmake_dir} COMPONENT Development)
 configure_package_config_file(cmake/navconfigConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/navconfigConfig.cmake
+    ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}Config.cmake
     INSTALL_DESTINATION ${navconfig_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/navconfigConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}ConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/navconfigConfig.cmake
-    ${PROJECT_BINARY_DIR}/navconfigConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}Config.cmake
+    ${PROJECT_BINARY_DIR}/${NAVCONFIG_NAME}ConfigVersion.cmake
     DESTINATION ${navconfig_cmake_dir} COMPONENT Development)
 
 # The .pc file is written when it is installed, for the prefix it is
@@ -59,11 +60,15 @@ install(FILES ${PROJECT_BINARY_DIR}/navconfigConfig.cmake
 # `pkg-config --define-variable=prefix=DIR`.
 install(CODE "
     set(navconfig_pc_template \"${PROJECT_SOURCE_DIR}/cmake/navconfig.pc.in\")
-    set(navconfig_pc_file \"${PROJECT_BINARY_DIR}/pc/navconfig.pc\")
+    set(navconfig_pc_file \"${PROJECT_BINARY_DIR}/pc/${NAVCONFIG_NAME}.pc\")
     set(navconfig_pc_libdir \"${CMAKE_INSTALL_LIBDIR}\")
     set(navconfig_pc_includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
     set(navconfig_system_dirs \"${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES}\")
     set(PROJECT_DESCRIPTION \"${PROJECT_DESCRIPTION}\")
-    set(PROJECT_VERSION \"${PROJECT_VERSION}\")"
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    set(NAVCONFIG_NAME \"${NAVCONFIG_NAME}\")
+    set(NAVCONFIG_QT \"${NAVCONFIG_QT}\")
+    set(NAVCONFIG_QT_MINIMUM \"${NAVCONFIG_QT_MINIMUM}\")
+    set(NAVCONFIG_QT_MAJOR_VERSION \"${NAVCONFIG_QT_MAJOR_VERSION}\")"
     COMPONENT Development)
 install(SCRIPT cmake/NavconfigWritePc.cmake COMPONENT Development)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Runs at install time: writes navconfig.pc for CMAKE_INSTALL_PREFIX and
+# Runs at install time: writes the .pc file for CMAKE_INSTALL_PREFIX and
 # installs it. Outside the linker's own directories the flags carry an rpath
 # to the library.
 foreach(kind libdir includedir)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages of debian/ (libnavconfig1, libnavconfig-dev,
-# libnavconfig-doc and the -dbgsym package) with dpkg-buildpackage into
+# Builds the Debian packages of debian/ (libnavconfig1 and libnavconfig-dev
+# for Qt 5, libnavconfig-qt6-1 and libnavconfig-qt6-dev for Qt 6,
+# libnavconfig-doc and the -dbgsym packages) with dpkg-buildpackage into
 # dist/ (or OUT_DIR), from a copy of the source tree in OUT_DIR/source, so
 # that neither the tree nor its parent directory gets build files. Where
 # lintian is installed (scripts/setup-debian.sh packaging), runs

@@ -17,6 +17,6 @@ if [ "${1:-}" = --reset ]; then
     rm -rf build/demo/data/model
 fi
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target navconf navconfig-editor >/dev/null
+cmake --build build -j "$(nproc)" --target navconfig_navconf navconfig-editor >/dev/null
 [ $# -gt 0 ] || set -- show
 exec build/demo/app/bin/navconf "$@"

@@ -4,21 +4,31 @@
 # what building, testing (the Debian packages included) and the example host
 # need; each named extra adds the tools of one more job.
 #
-#   scripts/setup-debian.sh [bench] [lint] [fuzz] [docs] [abi] [packaging]
+#   scripts/setup-debian.sh [qt6] [bench] [lint] [fuzz] [docs] [abi] [packaging]
+#
+# qt6 adds what a Qt 6 build needs, as NAVCONFIG_QT_MAJOR_VERSION=6 in the
+# environment does.
 #
 # Uses sudo when not run as root; without either it lists what to install.
 set -euo pipefail
+if [ "${NAVCONFIG_QT_MAJOR_VERSION:-5}" = 6 ]; then
+    set -- "$@" qt6
+fi
 
 packages=(
     build-essential cmake pkg-config binutils file dpkg-dev
     qtbase5-dev qttools5-dev-tools liblog4cplus-dev libnsl-dev libsimdjson-dev
     libgtest-dev acl attr debhelper doxygen python3-jsonschema
+    # The Debian source package, which the install test builds, makes the
+    # library for both Qt majors.
+    qt6-base-dev
     # The sample's names are Chinese: without a CJK font the editor draws
     # them as boxes.
     fonts-wqy-microhei
 )
 for extra in "$@"; do
     case $extra in
+        qt6) packages+=(qt6-l10n-tools) ;;
         bench) packages+=(libbenchmark-dev) ;;
         lint) packages+=(clang-format clang-tidy git) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -173,10 +173,11 @@ void CJsonOpt::onFirst()
     // a list of a string per entry would cost six times as much memory as
     // the entries themselves for a tree of millions. Without entries it is
     // null, as the join of an empty list is.
-    const int topLevelCount = m_navMap.value(-1, NavList()).size();
+    const int topLevelCount = int(m_navMap.value(-1, NavList()).size());
     QString data;
+    const int textSize = 2 * topLevelCount;
     if (topLevelCount > 0)
-        data.reserve(2 * topLevelCount);
+        data.reserve(textSize);
     for (int i = 0; i < topLevelCount; ++i)
         data.append(i == 0 ? QLatin1String("1") : QLatin1String(",1"));
 
@@ -245,8 +246,9 @@ void CJsonOpt::readNavJson(const QString& path)
     int nextId = 0;
     const auto readLevel = [this, &nextId](const auto& readBelow, int parentId,
                                            const QJsonArray& entries, int levelsLeft) -> void {
-        NavList& list = childrenOf(m_navMap, parentId);
-        for (const QJsonValue& value : entries) {
+        NavList& list = childrenOf(m_navMap, parentId, int(entries.size()));
+        // auto: Qt 6's QJsonArray hands out references, Qt 5's values.
+        for (const auto& value : entries) {
             const QJsonObject object = value.toObject();
             const int id = nextId++;
             list.append(qMakePair(id, ST_NODE()));

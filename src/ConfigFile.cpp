@@ -114,7 +114,7 @@ std::pair<QByteArray, QByteArray> splitPath(const QByteArray& path)
     QByteArray trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith('/'))
         trimmed.chop(1);
-    const int slash = trimmed.lastIndexOf('/');
+    const int slash = int(trimmed.lastIndexOf('/'));
     if (slash < 0)
         return {QByteArray("."), trimmed};
     QByteArray name = trimmed.mid(slash + 1);

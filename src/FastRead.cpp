@@ -21,17 +21,22 @@
 
 // The rules below were measured on these versions; another version of
 // either parser may part ways elsewhere, so it is let in only once they are
-// measured again (a Qt 6 build brings its own rules).
+// measured again.
 static_assert(QT_VERSION_MAJOR != 5 || (QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) &&
                                         QT_VERSION < QT_VERSION_CHECK(5, 16, 0)),
               "the fast reader's rules were measured against Qt 5.15's parser");
-static_assert(QT_VERSION_MAJOR == 5, "the fast reader's rules are measured for Qt 5 only");
+static_assert(QT_VERSION_MAJOR != 6 || (QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) &&
+                                        QT_VERSION < QT_VERSION_CHECK(6, 5, 0)),
+              "the fast reader's rules were measured against Qt 6.4's parser");
+static_assert(QT_VERSION_MAJOR == 5 || QT_VERSION_MAJOR == 6,
+              "the fast reader's rules are measured for Qt 5 and Qt 6 only");
 static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0 &&
                   simdjson::SIMDJSON_VERSION_REVISION == 1,
               "the fast reader's rules were measured against simdjson 3.0.1");
 
-// Where Qt's parser and simdjson part ways (Qt 5.15, simdjson 3.0.1), and
-// how each is kept out of the maps:
+// Where Qt's parser and simdjson part ways (Qt 5.15 and Qt 6.4, simdjson
+// 3.0.1), and how each is kept out of the maps; the two Qts read alike but
+// where a rule names one:
 // - inputs that only Qt accepts (a byte order mark, lone surrogates, raw
 //   control characters, unknown escapes, "1.", integers past 64 bits)
 //   fail simdjson's parse: Unsure;
@@ -42,11 +47,16 @@ static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSIO
 //   raw and keeps when it was escaped: Unsure where the text is read (a
 //   record's names and texts, the button group file's keys and separator
 //   path, the root's names, and all of "configure");
-// - duplicate names, of which Qt keeps an occurrence that depends on the
-//   object's size: Unsure where the name is read (a record's fields by a bit
-//   per field, the root's "items", "configure" and buttons, and all of
-//   "configure");
-// - nesting past kMaxDepth, far below Qt's 1024: Unsure.
+// - duplicate names: Qt 5 keeps an occurrence that depends on the object's
+//   size, Qt 6 the last; Unsure under both, where the name is read (a
+//   record's fields by a bit per field, the root's "items", "configure" and
+//   buttons, and all of "configure");
+// - nesting past kMaxDepth, far below Qt's 1024: Unsure;
+// - numbers: Qt 5 holds every number as a double; Qt 6 holds integers
+//   within 64 bits exactly, and whole doubles within qint64 as integers
+//   (qtNumberOf). QJsonValue::toInt() gives the same under both, so the
+//   records read alike; only "configure", which a save writes back, sees
+//   the difference.
 // Every other difference is looked for only where the loaders read, in the
 // same pass that fills the maps; only the zero doubles are looked for in the
 // whole document, on simdjson's tape.
@@ -211,10 +221,36 @@ bool rootMembers(const object& root, const std::string_view (&names)[N], element
     return true;
 }
 
+// A number as QJsonDocument::fromJson() holds it, which toJson() writes
+// back. Qt 5 keeps every number as a double, integers beyond 2^53 rounded
+// as a conversion rounds them. Qt 6 keeps an integer within 64 bits exactly,
+// and a number whose double is whole and within qint64 as that integer
+// (1e18 is written back as 1000000000000000000, not as 1e+18); any other
+// number is a double.
+QJsonValue qtNumberOf(const element& value)
+{
+    switch (value.type()) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    case element_type::INT64: return qint64(value.get_int64().value_unsafe());
+    case element_type::DOUBLE: {
+        const double number = value.get_double().value_unsafe();
+        if (std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63)
+            return qint64(number);
+        return number;
+    }
+#else
+    case element_type::INT64: return double(value.get_int64().value_unsafe());
+    case element_type::DOUBLE: return value.get_double().value_unsafe();
+#endif
+    // Past INT64_MAX: a double under either Qt.
+    case element_type::UINT64: return double(value.get_uint64().value_unsafe());
+    default: return QJsonValue();
+    }
+}
+
 // The value as QJsonDocument::fromJson() holds it, where Qt reads all of it
 // alike (no name twice in an object, no name or string that begins with
-// U+FEFF). Qt 5.15 keeps every number as a double, integers beyond 2^53
-// rounded as a conversion rounds them.
+// U+FEFF).
 bool qtValueOf(const element& value, QJsonValue& result)
 {
     switch (value.type()) {
@@ -263,9 +299,9 @@ bool qtValueOf(const element& value, QJsonValue& result)
         result = text;
         return true;
     }
-    case element_type::INT64: result = double(value.get_int64().value_unsafe()); return true;
-    case element_type::UINT64: result = double(value.get_uint64().value_unsafe()); return true;
-    case element_type::DOUBLE: result = value.get_double().value_unsafe(); return true;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: result = qtNumberOf(value); return true;
     case element_type::BOOL: result = value.get_bool().value_unsafe(); return true;
     case element_type::NULL_VALUE: result = QJsonValue(QJsonValue::Null); return true;
     }
@@ -275,7 +311,7 @@ bool qtValueOf(const element& value, QJsonValue& result)
 // The entries of one level and the levels below, with ids in pre-order.
 bool readLevel(NavMap& nav, int parentId, const array& entries, int levelsLeft, int& nextId)
 {
-    NavList& list = childrenOf(nav, parentId);
+    NavList& list = childrenOf(nav, parentId, int(entries.size()));
     for (const element value : entries) {
         const int id = nextId++;
         list.append(qMakePair(id, ST_NODE()));
@@ -353,7 +389,7 @@ FastRead FastReader::readButtonFile(const QByteArray& content, QString& separato
         // Files that this library wrote hold their buttons in key order, so
         // the end of the map is where most go; QMap checks the hint. A key
         // that is there already occurs twice.
-        const int before = loaded.size();
+        const int before = int(loaded.size());
         const auto button = loaded.insert(loaded.constEnd(), key, ST_NODE());
         if (loaded.size() == before || !fillRecord(*button, member.value, nullptr))
             return unsure();

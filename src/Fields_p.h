@@ -92,7 +92,7 @@ constexpr int fieldNamed(std::string_view name)
 // others are absent and need no lookup.
 inline void readFields(ST_NODE& node, const QJsonObject& object)
 {
-    int left = object.size();
+    int left = int(object.size());
     for (const Field& field : kFields) {
         if (left == 0)
             return;

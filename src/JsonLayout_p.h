@@ -61,7 +61,9 @@ template<class Sink> void emitEscape(Sink& out, ushort unit)
 template<class Sink> void emitString(Sink& out, const QString& text)
 {
     out.raw('"');
-    const ushort* unit = text.utf16();
+    // Not utf16(): under Qt 6 it makes a null string empty, so a save would
+    // change the strings of the maps it writes. QChar is one UTF-16 unit.
+    const ushort* unit = reinterpret_cast<const ushort*>(text.constData());
     const ushort* const end = unit + text.size();
     while (unit != end) {
         const ushort* const run = unit;

@@ -8,10 +8,11 @@
 
 #include <cstring>
 
-// The layout reproduced here is that of Qt 5.15's QJsonDocument::toJson();
-// the tests hold the two to the same bytes.
-static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
-              "the file text follows the layout of Qt 5.15's QJsonDocument::toJson()");
+// The layout reproduced here is that of QJsonDocument::toJson(), which Qt
+// 5.15 and Qt 6 (measured on 6.4) lay out alike; the tests hold the two to
+// the same bytes under the Qt they are built with.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(7, 0, 0),
+              "the file text follows the layout of QJsonDocument::toJson() of Qt 5.15 and Qt 6");
 
 namespace navconfig {
 

@@ -18,14 +18,18 @@ using ButtonMap = QMap<QString, ST_NODE>;
 using NavList = QList<QPair<int, ST_NODE>>;
 using NavMap = QMap<int, NavList>;
 
-// The list of a parent's children, added when the parent has none yet. The
-// loaders number parents in ascending order, so a new list goes at the end
-// of the map, which takes no search.
-inline NavList& childrenOf(NavMap& nav, int parentId)
+// The list of a parent's children, added when the parent has none yet, with
+// room for count more. The loaders number parents in ascending order, so a
+// new list goes at the end of the map, which takes no search. Qt 6's QList
+// holds its elements in one block, which growing by doubling would leave up
+// to half unused (a million entries would take twice their memory).
+inline NavList& childrenOf(NavMap& nav, int parentId, int count)
 {
-    if (nav.isEmpty() || nav.lastKey() < parentId)
-        return *nav.insert(nav.constEnd(), parentId, NavList());
-    return nav[parentId];
+    NavList& list = nav.isEmpty() || nav.lastKey() < parentId
+                        ? *nav.insert(nav.constEnd(), parentId, NavList())
+                        : nav[parentId];
+    list.reserve(list.size() + count);
+    return list;
 }
 
 } // namespace navconfig

@@ -155,7 +155,7 @@ qint64 qtTextSizeBound(const QJsonValue& value, int level)
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
         qint64 size = brackets;
-        for (const QJsonValue& element : array)
+        for (const auto& element : array)
             size =
                 capped(size + kIndentWidth * (level + 1) + qtTextSizeBound(element, level + 1) + 2);
         return size;

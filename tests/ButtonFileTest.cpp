@@ -219,6 +219,21 @@ TEST_F(ButtonFile, SaveLeavesTheObjectAsItWasAndRepeatsItself)
     EXPECT_TRUE(first.contains("\"other\"") && !first.contains("\"mine\""));
 }
 
+// A null string is written as "" but stays null in the object: writing it
+// must not make it empty (Qt 6's QString::utf16() would).
+TEST_F(ButtonFile, SavesLeaveNullStringsNull)
+{
+    dir.write(kButtonFile, R"({"b": {"name": 1, "icon": null}})");
+    dir.write(kNavFile, R"({"items": [{"name": [], "url": false}]})");
+    CJsonOpt opt;
+    ASSERT_TRUE(opt.getSeparatorPath().isNull());
+    const std::string buttons = records::loadedButtons(opt.getSeparatorPath(), opt.getButtonMap());
+    const std::string nav = records::loadedNav(opt.getNavMap());
+    ASSERT_TRUE(opt.saveJson(opt.getButtonMap(), opt.getNavMap()));
+    EXPECT_EQ(records::loadedButtons(opt.getSeparatorPath(), opt.getButtonMap()), buttons);
+    EXPECT_EQ(records::loadedNav(opt.getNavMap()), nav);
+}
+
 TEST_F(ButtonFile, SaveCreatesAMissingFileButNoMissingDirectory)
 {
     CJsonOpt opt;

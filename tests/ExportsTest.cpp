@@ -22,6 +22,12 @@ TEST(Exports, DynamicSymbolsAreTheMembersOfCJsonOptOnly)
     for (const QString& symbol : symbols)
         EXPECT_TRUE(symbol.startsWith("CJsonOpt::")) << symbol.toStdString();
 
+        // Qt 6's QPair is std::pair, which is how its symbols name it.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QString navMap = "QMap<int, QList<std::pair<int, ST_NODE> > >";
+#else
+    const QString navMap = "QMap<int, QList<QPair<int, ST_NODE> > >";
+#endif
     const QStringList operations = {
         "CJsonOpt::CJsonOpt()",
         "CJsonOpt::CJsonOpt(CJsonOpt const&)",
@@ -34,12 +40,11 @@ TEST(Exports, DynamicSymbolsAreTheMembersOfCJsonOptOnly)
         "CJsonOpt::getSeparatorPath()",
         "CJsonOpt::getStButton(QString const&)",
         "CJsonOpt::saveButtonJson(QMap<QString, ST_NODE> const&)",
-        "CJsonOpt::saveNavJson(QMap<int, QList<QPair<int, ST_NODE> > > const&)",
-        "CJsonOpt::saveJson(QMap<QString, ST_NODE> const&, QMap<int, QList<QPair<int, ST_NODE> > > "
-        "const&)",
+        "CJsonOpt::saveNavJson(" + navMap + " const&)",
+        "CJsonOpt::saveJson(QMap<QString, ST_NODE> const&, " + navMap + " const&)",
         "CJsonOpt::readBtnJson(QString const&)",
         "CJsonOpt::readNavJson(QString const&)",
-        "CJsonOpt::getSaveItems(QMap<int, QList<QPair<int, ST_NODE> > > const&, int)",
+        "CJsonOpt::getSaveItems(" + navMap + " const&, int)",
         "CJsonOpt::makeStButton(ST_NODE&, QJsonObject const&)",
         "CJsonOpt::onFirst()",
     };

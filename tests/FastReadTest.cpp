@@ -184,6 +184,10 @@ TEST_F(FastReader, WhereTheParsersDifferQtReads)
         {"a configure of every kind of number",
          R"({"configure": {"n": [0, 1e15, 9007199254740993, 9223372036854775807, -1, 1.5e300, 5e-324, 18446744073709551615], "s": "x", "o": {"a": [true, false, null]}}, "items": []})",
          true},
+        // Qt 6 holds these as integers, and writes them apart from doubles.
+        {"a configure of whole numbers written as doubles",
+         R"({"configure": {"n": [1e18, 1000000000000000000.0, -9223372036854775808.0, 9223372036854774784.0, 9223372036854775807.0, 1e19, 4.5e15, 123.0, -1e18]}})",
+         true},
     };
     Counts counts;
     for (const Row& row : rows) {

@@ -171,6 +171,35 @@ TEST_F(NavFile, ConfigureSurvivesWholeAndOtherRootKeysGo)
     EXPECT_EQ(dir.read(kNavFile), first);
 }
 
+// "configure" is written back as the Qt built against writes what it read:
+// Qt 6 keeps 64-bit integers, and whole numbers within them, exactly; Qt 5
+// holds every number as a double. A host that changed nothing finds its
+// numbers as its own Qt would have saved them.
+TEST_F(ConfigTest, ConfigureNumbersAreWrittenAsTheQtBuiltAgainstWritesThem)
+{
+    const QByteArray numbers = "[9007199254740993, 9223372036854775807, -9223372036854775808, "
+                               "1e18, 1152921504606846977.0, 1e19, 18446744073709551615, 0.1]";
+    dir.write(kNavFile, R"({"configure": {"n": )" + numbers + "}}");
+    CJsonOpt opt;
+    ASSERT_TRUE(opt.saveNavJson(NavMap()));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QByteArray written = "9007199254740993, 9223372036854775807, -9223372036854775808, "
+                               "1000000000000000000, 1152921504606846976, 1e+19, "
+                               "18446744073709552000, 0.1";
+#else
+    const QByteArray written = "9007199254740992, 9223372036854776000, -9223372036854776000, "
+                               "1000000000000000000, 1152921504606847000, 10000000000000000000, "
+                               "18446744073709552000, 0.1";
+#endif
+    QByteArray expected = "{\n    \"configure\": {\n        \"n\": [\n            " + written +
+                          "\n        ]\n    },\n    \"items\": [\n    ]\n}\n";
+    expected.replace(", ", ",\n            ");
+    EXPECT_EQ(dir.read(kNavFile).toStdString(), expected.toStdString());
+    // What Qt itself writes of its parse.
+    const QJsonObject parsed = rootOf(dir.read(kNavFile));
+    EXPECT_EQ(dir.read(kNavFile), QJsonDocument(parsed).toJson());
+}
+
 // "configure" is taken from the file as it is at the time of the save.
 TEST_F(NavFile, ConfigureIsReadAtEverySave)
 {

@@ -22,7 +22,7 @@ QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
 {
     offset = std::min(std::max(offset, 0), int(text.size()));
     const QByteArray before = text.left(offset);
-    const int line = before.count('\n') + 1;
+    const int line = int(before.count('\n')) + 1;
     const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
     return qMakePair(line, QString::fromUtf8(lastLine).size() + 1);
 }

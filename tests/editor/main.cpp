@@ -11,7 +11,7 @@
 // suite checks it for leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libfontconfig.so\n";
+    return "leak:libQt5Gui.so\nleak:libQt6Gui.so\nleak:libqoffscreen.so\nleak:libfontconfig.so\n";
 }
 #endif
 

@@ -12,7 +12,7 @@ int main()
 {
     CJsonOpt config;
     const ST_NODE button = config.getStButton(QStringLiteral("m_button1"));
-    std::printf("navconfig %s: buttons %d opt %d\n", NAVCONFIG_VERSION_STRING,
-                config.getButtonMap().size(), button.opt);
+    std::printf("navconfig %s on Qt %s: buttons %d opt %d\n", NAVCONFIG_VERSION_STRING, qVersion(),
+                int(config.getButtonMap().size()), button.opt);
     return config.getButtonMap().size() == 1 && button.opt == 2 ? 0 : 1;
 }

@@ -5,11 +5,16 @@
 # through pkg-config alone; every program runs without LD_LIBRARY_PATH:
 #   1. the tests' build installed with --prefix (lib/, the default layout);
 #   2. a build for /usr installed with DESTDIR (Debian's multiarch libdir);
-#   3. the Debian packages of debian/, installed with dpkg where the test
-#      runs as root (and removed again), otherwise unpacked with dpkg-deb.
+#   3. the Debian packages of debian/, both Qt majors' at once, installed
+#      with dpkg where the test runs as root (and removed again), otherwise
+#      unpacked with dpkg-deb;
+#   5. from a Qt 6 build, a Qt 5 build installed into the same prefix as 1.,
+#      which shares no file with it, and a host of each.
 # No installation of navconfig may hold the stand-ins. Expects BUILD_DIR,
-# PROJECT_DIR, SOURCE_DIR, WORK_DIR, CXX and VERSION.
+# PROJECT_DIR, SOURCE_DIR, WORK_DIR, CXX, VERSION, QT_MAJOR and NAME (the
+# name of the library and its packages: navconfig, or navconfig-qt6).
 
+cmake_policy(SET CMP0009 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/HostFromDocs.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 unset(ENV{LD_LIBRARY_PATH})
@@ -44,18 +49,19 @@ function(consume label prefix libdir)
         set(pc_args --define-variable=prefix=${prefix})
     endif()
     run(${CMAKE_COMMAND} -S ${host_source} -B ${build} ${prefix_path}
-        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON)
+        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON
+        -DNAVCONFIG_PACKAGE=${NAME})
     run(${CMAKE_COMMAND} --build ${build})
     run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/${label}-opt/host)
     navconfig_run_installed_host("${label}, find_package" ${WORK_DIR}/${label}-opt/host)
 
-    run(pkg-config ${pc_args} --cflags --libs navconfig)
+    run(pkg-config ${pc_args} --cflags --libs ${NAME})
     string(STRIP "${last_output}" flags)
     if(pc_args)
         # A moved tree: its prefix for navconfig alone, Qt's as they are.
-        run(pkg-config ${pc_args} --maximum-traverse-depth=2 --cflags --libs navconfig)
+        run(pkg-config ${pc_args} --maximum-traverse-depth=2 --cflags --libs ${NAME})
         string(STRIP "${last_output}" flags)
-        run(pkg-config --cflags --libs Qt5Core)
+        run(pkg-config --cflags --libs Qt${NAME_QT}Core)
         string(STRIP "${flags} ${last_output}" flags)
     endif()
     if(flags MATCHES "\\.\\.")
@@ -82,25 +88,43 @@ function(consume label prefix libdir)
         -L${build} -lnuv_logger -lnuv_fileutil -Wl,-rpath,${build} -o ${WORK_DIR}/${label}-pc)
     run(${WORK_DIR}/${label}-pc)
     unset(ENV{PKG_CONFIG_PATH})
+    # Each package brings its own Qt major.
+    if(NOT last_output MATCHES "on Qt ${NAME_QT}[.]")
+        message(FATAL_ERROR "${label}: the pkg-config consumer of ${NAME} runs ${last_output}")
+    endif()
     message(STATUS "${label}, pkg-config: ${last_output}")
 endfunction()
 
-set(headers include/navconfig/CJsonOpt.h include/navconfig/navconfig_export.h
-    include/navconfig/navconfig_version.h share/navconfig/schema/ButtonGroupWidget.schema.json
-    share/navconfig/schema/NavigationWidget.schema.json)
+# The Qt major of a package name.
+function(qt_of name)
+    if(name MATCHES "-qt6$")
+        set(NAME_QT 6 PARENT_SCOPE)
+    else()
+        set(NAME_QT 5 PARENT_SCOPE)
+    endif()
+endfunction()
+qt_of(${NAME})
+if(NOT NAME_QT STREQUAL QT_MAJOR)
+    message(FATAL_ERROR "${NAME} is no Qt ${QT_MAJOR} package")
+endif()
+
+set(headers include/${NAME}/CJsonOpt.h include/${NAME}/navconfig_export.h
+    include/${NAME}/navconfig_version.h share/${NAME}/schema/ButtonGroupWidget.schema.json
+    share/${NAME}/schema/NavigationWidget.schema.json)
 
 # 1. The default layout.
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-expect_files(${prefix} ${headers} lib/cmake/navconfig/navconfigConfig.cmake
-    lib/cmake/navconfig/navconfigConfigVersion.cmake lib/pkgconfig/navconfig.pc)
+expect_files(${prefix} ${headers} lib/lib${NAME}.so.1 lib/cmake/${NAME}/${NAME}Config.cmake
+    lib/cmake/${NAME}/${NAME}ConfigVersion.cmake lib/pkgconfig/${NAME}.pc)
 consume(default ${prefix} lib)
 
 # 2. /usr with DESTDIR.
 set(usr_build ${WORK_DIR}/usr-build)
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${usr_build} -DCMAKE_INSTALL_PREFIX=/usr
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX} -DNAVCONFIG_BUILD_TESTS=OFF
-    -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF)
+    -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF
+    -DNAVCONFIG_QT_MAJOR_VERSION=${QT_MAJOR})
 run(${CMAKE_COMMAND} --build ${usr_build} -j 4)
 execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
     OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -108,12 +132,13 @@ set(libdir lib/${multiarch})
 set(ENV{DESTDIR} ${WORK_DIR}/destdir)
 run(${CMAKE_COMMAND} --install ${usr_build})
 unset(ENV{DESTDIR})
-expect_files(${WORK_DIR}/destdir/usr ${headers} ${libdir}/libnavconfig.so.1
-    ${libdir}/cmake/navconfig/navconfigConfig.cmake ${libdir}/pkgconfig/navconfig.pc)
+expect_files(${WORK_DIR}/destdir/usr ${headers} ${libdir}/lib${NAME}.so.1
+    ${libdir}/cmake/${NAME}/${NAME}Config.cmake ${libdir}/pkgconfig/${NAME}.pc)
 consume(destdir ${WORK_DIR}/destdir/usr ${libdir})
 
-# 3. The Debian packages; scripts/package.sh fails on a lintian tag that is
-# not overridden. Their version is the project's.
+# 3. The Debian packages, both majors' from one source package, which
+# install together; scripts/package.sh fails on a lintian tag that is not
+# overridden. Their version is the project's.
 execute_process(COMMAND dpkg-parsechangelog -l ${PROJECT_DIR}/debian/changelog -S Version
     OUTPUT_VARIABLE deb_version OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT deb_version MATCHES "^${VERSION}-[0-9]+$")
@@ -121,7 +146,9 @@ if(NOT deb_version MATCHES "^${VERSION}-[0-9]+$")
 endif()
 run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist)
 set(debs "")
-foreach(package libnavconfig1 libnavconfig-dev libnavconfig-doc libnavconfig1-dbgsym)
+set(packages libnavconfig1 libnavconfig-dev libnavconfig-qt6-1 libnavconfig-qt6-dev
+    libnavconfig-doc libnavconfig1-dbgsym libnavconfig-qt6-1-dbgsym)
+foreach(package ${packages})
     file(GLOB deb ${WORK_DIR}/dist/${package}_*.deb)
     if(NOT deb)
         message(FATAL_ERROR "no ${package} package in ${WORK_DIR}/dist")
@@ -143,20 +170,18 @@ if(uid STREQUAL "0" AND NOT status MATCHES "installed")
         execute_process(COMMAND sleep 2)
     endforeach()
     if(NOT result EQUAL 0)
-        execute_process(COMMAND dpkg --purge libnavconfig-dev libnavconfig-doc
-            libnavconfig1-dbgsym libnavconfig1)
+        execute_process(COMMAND dpkg --purge ${packages})
         message(FATAL_ERROR "dpkg -i failed:\n${out}\n${err}")
     endif()
-    expect_files(/usr ${headers} ${libdir}/libnavconfig.so.1 ${libdir}/pkgconfig/navconfig.pc
+    expect_files(/usr ${headers} ${libdir}/lib${NAME}.so.1 ${libdir}/pkgconfig/${NAME}.pc
         share/doc/libnavconfig-doc/html/index.html share/doc/libnavconfig-doc/html/host-contract.html)
     set(installed_ok OFF)
     # The packages go again whatever the host does.
     execute_process(COMMAND ${CMAKE_COMMAND} -DCXX=${CXX} -DWORK_DIR=${WORK_DIR}
         -DSOURCE_DIR=${SOURCE_DIR} -DPROJECT_DIR=${PROJECT_DIR} -DHOST_SOURCE=${host_source}
-        -DLIBDIR=${libdir} -P ${CMAKE_CURRENT_LIST_DIR}/installed.cmake
+        -DLIBDIR=${libdir} -DNAME=${NAME} -P ${CMAKE_CURRENT_LIST_DIR}/installed.cmake
         RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    execute_process(COMMAND dpkg --purge libnavconfig-dev libnavconfig-doc libnavconfig1-dbgsym
-        libnavconfig1 OUTPUT_QUIET)
+    execute_process(COMMAND dpkg --purge ${packages} OUTPUT_QUIET)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "against the installed packages:\n${out}\n${err}")
     endif()
@@ -165,8 +190,9 @@ else()
     foreach(deb ${debs})
         run(dpkg-deb -x ${deb} ${WORK_DIR}/unpacked)
     endforeach()
-    expect_files(${WORK_DIR}/unpacked/usr ${headers} ${libdir}/libnavconfig.so.1
-        share/doc/libnavconfig1/copyright share/doc/libnavconfig-doc/html/index.html)
+    expect_files(${WORK_DIR}/unpacked/usr ${headers} ${libdir}/lib${NAME}.so.1
+        share/doc/libnavconfig1/copyright share/doc/libnavconfig-qt6-1/copyright
+        share/doc/libnavconfig-doc/html/index.html)
     consume(package ${WORK_DIR}/unpacked/usr ${libdir})
 endif()
 
@@ -180,3 +206,32 @@ foreach(path ${libdir}/libnuv_logger.so ${libdir}/libnuv_fileutil.so
     endif()
 endforeach()
 message(STATUS "host stand-ins: installed on request only")
+
+# 5. Both majors side by side: the Qt 5 build installed beside this Qt 6 one,
+# first alone to learn its files, then into the same prefix.
+if(NOT QT_MAJOR STREQUAL "6")
+    return()
+endif()
+set(qt5_build ${WORK_DIR}/qt5-build)
+run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${qt5_build} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_CXX_COMPILER=${CXX} -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF
+    -DNAVCONFIG_BUILD_BENCHMARKS=OFF -DNAVCONFIG_QT_MAJOR_VERSION=5)
+run(${CMAKE_COMMAND} --build ${qt5_build} -j 4)
+run(${CMAKE_COMMAND} --install ${qt5_build} --prefix ${WORK_DIR}/qt5-alone)
+file(GLOB_RECURSE qt5_files RELATIVE ${WORK_DIR}/qt5-alone ${WORK_DIR}/qt5-alone/*)
+file(GLOB_RECURSE qt6_files RELATIVE ${prefix} ${prefix}/*)
+set(shared ${qt5_files})
+list(REMOVE_ITEM shared ${qt6_files})
+list(LENGTH qt5_files qt5_count)
+list(LENGTH shared unshared_count)
+if(NOT unshared_count EQUAL qt5_count)
+    list(REMOVE_ITEM qt5_files ${shared})
+    message(FATAL_ERROR "both majors install these files: ${qt5_files}")
+endif()
+run(${CMAKE_COMMAND} --install ${qt5_build} --prefix ${prefix})
+expect_files(${prefix} ${qt5_files} ${qt6_files})
+foreach(side_by_side navconfig navconfig-qt6)
+    set(NAME ${side_by_side})
+    qt_of(${NAME})
+    consume(side-by-side-${side_by_side} ${prefix} lib)
+endforeach()
