@@ -329,6 +329,17 @@ bool readLevel(NavMap& nav, int parentId, const array& entries, int levelsLeft, 
 
 } // namespace
 
+qsizetype roomBehind(const QByteArray& content)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // A copy shares the block, and data_ptr() does not detach it.
+    QByteArray shared = content;
+    return shared.data_ptr().freeSpaceAtEnd();
+#else
+    return content.capacity() - content.size();
+#endif
+}
+
 FastRead FastReader::unsure()
 {
     m_parser = simdjson::dom::parser();
@@ -347,7 +358,7 @@ bool FastReader::parse(const QByteArray& content, element& root)
     // layer leaves that room behind what it reads, and other content is
     // copied into a buffer that has it.
     const char* bytes = content.constData();
-    if (size_t(content.capacity()) < size + simdjson::SIMDJSON_PADDING) {
+    if (roomBehind(content) < qsizetype(simdjson::SIMDJSON_PADDING)) {
         if (size_t(m_padded.size()) < size + simdjson::SIMDJSON_PADDING)
             m_padded.resize(int(size + simdjson::SIMDJSON_PADDING));
         std::memcpy(m_padded.data(), bytes, size);

@@ -19,6 +19,11 @@ namespace navconfig {
 
 enum class FastRead { Loaded, Unsure };
 
+// How many bytes of its block lie behind the content's end. Not capacity()
+// less size(): Qt 6 counts in capacity() the room in front of the bytes as
+// well, which a removal from the front leaves where Qt 5 moves the bytes.
+qsizetype roomBehind(const QByteArray& content);
+
 // One parser, and its buffers, for all the files that one caller reads.
 class FastReader
 {

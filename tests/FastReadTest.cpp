@@ -211,6 +211,28 @@ TEST_F(FastReader, WhereTheParsersDifferQtReads)
     EXPECT_GT(counts.unsure, 0);
 }
 
+// Bytes that do not start their block, as Qt 6 leaves them after a removal
+// from the front: the block's capacity then counts room in front of the
+// bytes that is not behind them, and simdjson reads past the end.
+TEST_F(FastReader, ReadsBytesThatDoNotStartTheirBlock)
+{
+    const QByteArray json = R"({"b": {"name": "x"}, "items": [{"name": "e"}]})";
+    const int front = 256;
+    QByteArray bytes;
+    bytes.reserve(front + json.size());
+    bytes.append(QByteArray(front, ' ')).append(json);
+    bytes.remove(0, front);
+    ASSERT_EQ(bytes, json);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const qsizetype roomInFront = bytes.data_ptr().freeSpaceAtBegin();
+#else
+    const qsizetype roomInFront = 0;
+#endif
+    EXPECT_LE(navconfig::roomBehind(bytes), bytes.capacity() - bytes.size() - roomInFront);
+    Counts counts;
+    EXPECT_EQ(expectFastReadAsQt(bytes, counts), std::make_pair(true, true));
+}
+
 // Random documents of the files' shapes, with every kind of value in every
 // field; the public JSON test cases where they are; the samples.
 TEST_F(FastReader, TheFastReaderReadsAsQtOnEveryInput)
