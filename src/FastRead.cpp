@@ -153,11 +153,6 @@ int numberOf(const element& value)
     }
 }
 
-// makeStButton on a value taken as an object: the members that the value
-// carries overwrite their fields. Where items is given, it receives the
-// value of "items" (left as it is without one). False where Qt could read
-// the record differently: a field's name twice, or a name or a text that
-// begins with U+FEFF.
 // The "items" of an entry, where it has one.
 struct ItemsMember
 {
@@ -165,6 +160,11 @@ struct ItemsMember
     element value;
 };
 
+// makeStButton on a value taken as an object: the members that the value
+// carries overwrite their fields. Where items is given, it receives the
+// value of "items" (left as it is without one). False where Qt could read
+// the record differently: a field's name twice, or a name or a text that
+// begins with U+FEFF.
 bool fillRecord(ST_NODE& node, const element& value, ItemsMember* items)
 {
     if (value.type() != element_type::OBJECT)
