@@ -49,7 +49,7 @@ function(consume label prefix libdir)
         set(pc_args --define-variable=prefix=${prefix})
     endif()
     run(${CMAKE_COMMAND} -S ${host_source} -B ${build} ${prefix_path}
-        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON
+        -DCMAKE_CXX_COMPILER=${CXX}
         -DNAVCONFIG_PACKAGE=${NAME})
     run(${CMAKE_COMMAND} --build ${build})
     run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/${label}-opt/host)
