@@ -20,8 +20,7 @@ endif()
 
 install(TARGETS navconfig EXPORT navconfigTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
-        NAMELINK_COMPONENT Development
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${NAVCONFIG_NAME})
+        NAMELINK_COMPONENT Development)
 install(FILES include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_export.h
     ${PROJECT_BINARY_DIR}/include/navconfig_version.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${NAVCONFIG_NAME} COMPONENT Development)

@@ -3,8 +3,9 @@
 # nuv_fileutil and docs of its own: the host of docs/host-contract.md, with a
 # docs target around it. navconfig must take the parent's libraries, build
 # no stand-in, leave the parent's docs alone, and install with the host so
-# that the host runs from its installation. Expects PROJECT_DIR, WORK_DIR
-# and CXX.
+# that the host runs from its installation, built against the Qt of the
+# suite's own build. Expects PROJECT_DIR, WORK_DIR, CXX, QT_MAJOR and NAME
+# (the library's name: navconfig, or navconfig-qt6).
 
 include(${PROJECT_DIR}/tests/find-package/HostFromDocs.cmake)
 
@@ -19,7 +20,8 @@ add_subdirectory(host)
 
 set(build ${WORK_DIR}/build)
 run(${CMAKE_COMMAND} -S ${WORK_DIR}/source -B ${build} -DCMAKE_CXX_COMPILER=${CXX}
-    -DNAVCONFIG_SOURCE_DIR=${PROJECT_DIR} -DCMAKE_BUILD_TYPE=Release)
+    -DNAVCONFIG_SOURCE_DIR=${PROJECT_DIR} -DNAVCONFIG_QT_MAJOR_VERSION=${QT_MAJOR}
+    -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${build} -j 4)
 run(${CMAKE_COMMAND} --build ${build} --target docs)
 if(NOT EXISTS ${build}/parent-docs)
@@ -30,7 +32,10 @@ file(GLOB_RECURSE standins ${build}/host/navconfig/*nuv_*.so)
 if(standins)
     message(FATAL_ERROR "navconfig built its stand-ins beside the parent's libraries: ${standins}")
 endif()
-run(ldd ${build}/host/navconfig/libnavconfig.so.1)
+run(ldd ${build}/host/navconfig/lib${NAME}.so.1)
+if(NOT last_output MATCHES "libQt${QT_MAJOR}Core")
+    message(FATAL_ERROR "the embedded navconfig is not built for Qt ${QT_MAJOR}:\n${last_output}")
+endif()
 foreach(name nuv_logger nuv_fileutil)
     if(NOT last_output MATCHES "lib${name}\\.so => ${build}/host/lib${name}\\.so")
         message(FATAL_ERROR "navconfig does not use the parent's ${name}:\n${last_output}")
@@ -44,7 +49,7 @@ navconfig_run_installed_host("embedded" ${WORK_DIR}/opt/host)
 # and builds no stand-in.
 set(alone ${WORK_DIR}/alone)
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${alone} -DCMAKE_CXX_COMPILER=${CXX}
-    -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF
+    -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_QT_MAJOR_VERSION=${QT_MAJOR}
     -DNAVCONFIG_HOST_LOGGER=${build}/host/libnuv_logger.so
     -DNAVCONFIG_HOST_LOGGER_INCLUDE_DIR=${WORK_DIR}/source/host
     -DNAVCONFIG_HOST_FILEUTIL=${build}/host/libnuv_fileutil.so
@@ -54,7 +59,7 @@ file(GLOB_RECURSE standins ${alone}/*nuv_*.so)
 if(standins)
     message(FATAL_ERROR "navconfig built stand-ins beside the given libraries: ${standins}")
 endif()
-run(ldd ${alone}/libnavconfig.so.1)
+run(ldd ${alone}/lib${NAME}.so.1)
 foreach(name nuv_logger nuv_fileutil)
     if(NOT last_output MATCHES "lib${name}\\.so => ${build}/host/lib${name}\\.so")
         message(FATAL_ERROR "navconfig does not use the given ${name}:\n${last_output}")

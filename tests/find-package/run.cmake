@@ -49,7 +49,7 @@ function(consume label prefix libdir)
         set(pc_args --define-variable=prefix=${prefix})
     endif()
     run(${CMAKE_COMMAND} -S ${host_source} -B ${build} ${prefix_path}
-        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON
+        -DCMAKE_CXX_COMPILER=${CXX}
         -DNAVCONFIG_PACKAGE=${NAME})
     run(${CMAKE_COMMAND} --build ${build})
     run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/${label}-opt/host)
@@ -156,9 +156,17 @@ foreach(package ${packages})
     list(APPEND debs ${deb})
 endforeach()
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND dpkg-query -W -f=\${Status} libnavconfig1 OUTPUT_VARIABLE status
-    ERROR_QUIET)
-if(uid STREQUAL "0" AND NOT status MATCHES "installed")
+# Runs of this test on one machine (the Qt 5 and the Qt 6 suite, say) take
+# turns: one run's purge must not pull the packages from under another's
+# host. The packages go in only where none of them is there, installed or
+# half-way, so that the purge below removes nothing the machine had before.
+# (GUARD FILE would crash CMake 3.25 in a script run with -P.)
+if(uid STREQUAL "0")
+    file(LOCK /run/navconfig-install-test.lock GUARD PROCESS TIMEOUT 900)
+endif()
+execute_process(COMMAND dpkg-query -W "-f=\${db:Status-Abbrev}\n" ${packages}
+    OUTPUT_VARIABLE status ERROR_QUIET)
+if(uid STREQUAL "0" AND NOT status MATCHES "(^|\n).[^n]")
     # dpkg waits for no lock of its own: another installation running
     # elsewhere is waited for here.
     foreach(attempt RANGE 30)
@@ -194,6 +202,9 @@ else()
         share/doc/libnavconfig1/copyright share/doc/libnavconfig-qt6-1/copyright
         share/doc/libnavconfig-doc/html/index.html)
     consume(package ${WORK_DIR}/unpacked/usr ${libdir})
+endif()
+if(uid STREQUAL "0")
+    file(LOCK /run/navconfig-install-test.lock RELEASE)
 endif()
 
 # 4. The stand-ins of the host libraries, installed only when asked.
