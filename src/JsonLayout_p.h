@@ -5,8 +5,8 @@
 // The layout of both files, written once: each function emits its piece of
 // text into a sink, which either counts it (TextMeasure.cpp) or writes it
 // (JsonText.cpp), so the size worked out before a save and the text it
-// writes cannot part ways. The layout is that of Qt 5.15's
-// QJsonDocument::toJson(): four spaces per level, one member per line,
+// writes cannot part ways. The layout is that of QJsonDocument::toJson(),
+// alike in Qt 5.15 and Qt 6.4: four spaces per level, one member per line,
 // members in the order of their names (by UTF-16 code unit, the order of
 // QMap<QString> as of QJsonObject), text as UTF-8 with the same escapes; the
 // tests hold the two to the same bytes. Not installed.

@@ -188,8 +188,9 @@ TEST_F(HostileFile, HostileFilesAndFileObjectsNeitherHangNorChange)
 }
 
 // A button group file that does not parse loads nothing, and the save that
-// follows replaces it as specified, but keeps its bytes beside it first: the
-// newest such content replaces an older one, with the file's own mode.
+// follows replaces it with the maps it is given, but keeps its bytes beside
+// it first: the newest such content replaces an older one, with the file's
+// own mode.
 TEST_F(HostileFile, AButtonGroupFileThatDoesNotParseIsKeptBeforeASaveReplacesIt)
 {
     const QString broken = kButtonFile + ".broken";

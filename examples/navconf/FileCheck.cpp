@@ -117,7 +117,7 @@ private:
 
 enum class Holder { Button, Entry };
 
-struct FieldSpec
+struct KnownField
 {
     const char* key;
     QString ST_NODE::*text;
@@ -126,7 +126,7 @@ struct FieldSpec
 
 // The members that the loader reads into a record, in the order it reads
 // them.
-const FieldSpec kFields[] = {
+const KnownField kFields[] = {
     {"name", &ST_NODE::name, nullptr},       {"icon", &ST_NODE::icon, nullptr},
     {"data", &ST_NODE::data, nullptr},       {"opt", nullptr, &ST_NODE::opt},
     {"used", nullptr, &ST_NODE::used},       {"web", nullptr, &ST_NODE::web},
@@ -183,7 +183,7 @@ QString suggestion(const QString& name, const QStringList& known)
 QStringList knownNames(Holder holder)
 {
     QStringList names;
-    for (const FieldSpec& field : kFields)
+    for (const KnownField& field : kFields)
         names << QLatin1String(field.key);
     if (holder == Holder::Entry)
         names << QStringLiteral("items");
@@ -332,8 +332,8 @@ public:
                 continue;
             }
             const auto field =
-                std::find_if(std::begin(kFields), std::end(kFields), [&](const FieldSpec& spec) {
-                    return member.name == QLatin1String(spec.key);
+                std::find_if(std::begin(kFields), std::end(kFields), [&](const KnownField& known) {
+                    return member.name == QLatin1String(known.key);
                 });
             if (field == std::end(kFields)) {
                 if (holder == Holder::Entry && member.name == QLatin1String("items"))
@@ -391,7 +391,7 @@ public:
         return member.value.toString();
     }
 
-    void readField(ST_NODE& record, const FieldSpec& field, const Member& member)
+    void readField(ST_NODE& record, const KnownField& field, const Member& member)
     {
         const QJsonValue& value = member.value;
         if (field.text) {
