@@ -15,7 +15,7 @@ for qt_major in 5 6; do
         -DNAVCONFIG_QT_MAJOR_VERSION=$qt_major >/dev/null
     # The export header is generated at configure time; nothing needs building.
     clang-tidy --quiet -p "$build_dir" src/CJsonOpt.cpp src/JsonText.cpp src/TextMeasure.cpp \
-        src/ConfigFile.cpp src/FastRead.cpp platform/logger/NuvLogger.cpp \
+        src/file/*.cpp src/FastRead.cpp platform/logger/NuvLogger.cpp \
         platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/navconf/FileCheck.cpp \
         examples/common/ConfigFiles.cpp examples/navigation-editor/EditorWindow.cpp \
         examples/navigation-editor/NavigationTree.cpp examples/navigation-editor/main.cpp \

@@ -2,6 +2,7 @@
 #include "CJsonOpt.h"
 
 #include "ConfigFile_p.h"
+#include "file/PathWalk_p.h"
 #include "FastRead_p.h"
 #include "Fields_p.h"
 #include "JsonText_p.h"
@@ -12,7 +13,6 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
@@ -46,10 +46,14 @@ using navconfig::NavMap;
 // A file that is missing, cannot be read, is too large or is no regular
 // file gives no content, which then fails to parse like any other bad
 // content.
+QByteArray contentOf(FileState&& file)
+{
+    return file.kind == FileState::Regular ? std::move(file.content) : QByteArray();
+}
+
 QByteArray contentToLoad(const QString& path)
 {
-    FileState file = navconfig::readFileState(path);
-    return file.kind == FileState::Regular ? std::move(file.content) : QByteArray();
+    return contentOf(navconfig::readFileState(path));
 }
 
 // The root object of the content's document, empty when the root is an
@@ -104,32 +108,99 @@ bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath
     return !unloaded || save.keepCopy(current.content, ".broken");
 }
 
+// saveButtonJson within a session: loaded is the object's own map.
+bool saveButtons(const QString& path, const QString& separatorPath,
+                 const navconfig::ButtonMap& loaded, const navconfig::ButtonMap& buttons,
+                 navconfig::SaveSession& session)
+{
+    const std::optional<QByteArray> text =
+        navconfig::buttonFileText(buttons, separatorPath, navconfig::kMaxFileSize);
+    // A file that the next load would refuse is not written.
+    if (!text || !navconfig::fitsLoadBudget(*text))
+        return false;
+    return navconfig::saveFile(
+        path,
+        [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+            if (!keepUnloadedButtons(save, separatorPath, loaded, &buttons == &loaded, *text))
+                return std::nullopt;
+            return *text;
+        },
+        session);
+}
+
+// saveNavJson within a session: loaded is the object's own map.
+// failedParse: the current file's parse error, for the caller to log.
+bool saveNavigation(const QString& path, const NavMap& loaded, const NavMap& nav,
+                    navconfig::SaveSession& session, std::optional<QJsonParseError>& failedParse)
+{
+    // The file must hold a document that parses; a missing one reads as
+    // empty, which does not. Nothing is created, so a failed save leaves
+    // nothing behind.
+    return navconfig::saveFile(
+        path,
+        [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+            const FileState& current = save.current();
+            if (current.kind != FileState::Regular && current.kind != FileState::Missing)
+                return std::nullopt;
+            // "configure" and whether the file holds entries, in one pass.
+            QJsonObject configure;
+            bool holdsEntries = false;
+            if (navconfig::FastReader().readConfigure(current.content, configure, holdsEntries) !=
+                navconfig::FastRead::Loaded) {
+                QJsonParseError parseError;
+                const QJsonObject root =
+                    QJsonDocument::fromJson(current.content, &parseError).object();
+                if (parseError.error != QJsonParseError::NoError) {
+                    failedParse = parseError;
+                    return std::nullopt;
+                }
+                configure = root.value(QLatin1String("configure")).toObject();
+                holdsEntries = !root.value(QLatin1String("items")).toArray().isEmpty();
+            }
+            // The object's own map holding no entry, as after a load that
+            // failed, would take every entry of the file away.
+            const bool keepEntries = &nav == &loaded && loaded.isEmpty() && holdsEntries;
+            if (keepEntries && !save.keepCopy(current.content, ".broken"))
+                return std::nullopt;
+            std::optional<QByteArray> text =
+                navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
+            if (text && !navconfig::fitsLoadBudget(*text))
+                return std::nullopt;
+            return text;
+        },
+        session);
+}
+
 } // namespace
 
 CJsonOpt::CJsonOpt()
 {
-    QDir dir(QString::fromStdString(nuv_public::CFileUtil::getCurModuleDir()));
-    // A host that changes its working directory later still saves where it
-    // loaded from.
-    dir.makeAbsolute();
-    // A step that cannot be taken leaves the directory where it is; the
-    // files are then looked for from there.
-    dir.cdUp();
-    dir.cdUp();
-    dir.cd(QLatin1String("data"));
-    dir.cd(QLatin1String("model"));
-    m_btnJsonPath = dir.filePath(QLatin1String("ButtonGroupWidget.json"));
-    m_navJsonPath = dir.filePath(QLatin1String("NavigationWidget.json"));
+    // The walk to data/model stops only at a step that does not exist; a
+    // host that changes its working directory later still saves where it
+    // loaded from. A save creates a missing file only in data/model.
+    bool isModelDir = false;
+    const QString dir = navconfig::configDirectory(
+        QString::fromStdString(nuv_public::CFileUtil::getCurModuleDir()), isModelDir);
+    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 
-    // One parser reads both files; what it cannot prove that Qt reads alike,
-    // Qt's loader reads again from the file.
+    // One deadline for both files, which Qt's loader, reading again what
+    // the fast reader cannot prove that Qt reads alike, shares.
+    navconfig::LoadContext context;
     navconfig::FastReader reader;
-    if (reader.readButtonFile(contentToLoad(m_btnJsonPath), m_separatorPath, m_buttonMap) !=
+    FileState buttons =
+        navconfig::readFileState(prefix + QLatin1String("ButtonGroupWidget.json"), context);
+    m_btnJsonPath = navconfig::taggedPath(prefix + QLatin1String("ButtonGroupWidget.json"), buttons,
+                                          isModelDir);
+    if (reader.readButtonFile(contentOf(std::move(buttons)), m_separatorPath, m_buttonMap) !=
         navconfig::FastRead::Loaded)
-        readBtnJson(m_btnJsonPath);
-    if (reader.readNavigationFile(contentToLoad(m_navJsonPath), m_navMap) !=
+        readBtnJson(navconfig::withDeadline(m_btnJsonPath, context.deadline()));
+    FileState entries =
+        navconfig::readFileState(prefix + QLatin1String("NavigationWidget.json"), context);
+    m_navJsonPath =
+        navconfig::taggedPath(prefix + QLatin1String("NavigationWidget.json"), entries, isModelDir);
+    if (reader.readNavigationFile(contentOf(std::move(entries)), m_navMap) !=
         navconfig::FastRead::Loaded)
-        readNavJson(m_navJsonPath);
+        readNavJson(navconfig::withDeadline(m_navJsonPath, context.deadline()));
     onFirst();
 }
 
@@ -211,18 +282,8 @@ void CJsonOpt::readBtnJson(const QString& path)
 
 bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 {
-    const std::optional<QByteArray> text =
-        navconfig::buttonFileText(buttons, m_separatorPath, navconfig::kMaxFileSize);
-    // A file that the next load would refuse is not written.
-    if (!text || !navconfig::fitsLoadBudget(*text))
-        return false;
-    return navconfig::saveFile(m_btnJsonPath,
-                               [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
-                                   if (!keepUnloadedButtons(save, m_separatorPath, m_buttonMap,
-                                                            &buttons == &m_buttonMap, *text))
-                                       return std::nullopt;
-                                   return *text;
-                               });
+    navconfig::SaveSession session;
+    return saveButtons(m_btnJsonPath, m_separatorPath, m_buttonMap, buttons, session);
 }
 
 void CJsonOpt::readNavJson(const QString& path)
@@ -291,41 +352,9 @@ QJsonArray CJsonOpt::getSaveItems(const QMap<int, QList<QPair<int, ST_NODE>>>& n
 
 bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 {
-    // The file must hold a document that parses; a missing one reads as
-    // empty, which does not. Nothing is created, so a failed save leaves
-    // nothing behind.
+    navconfig::SaveSession session;
     std::optional<QJsonParseError> failedParse;
-    const bool saved = navconfig::saveFile(
-        m_navJsonPath, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
-            const FileState& current = save.current();
-            if (current.kind != FileState::Regular && current.kind != FileState::Missing)
-                return std::nullopt;
-            // "configure" and whether the file holds entries, in one pass.
-            QJsonObject configure;
-            bool holdsEntries = false;
-            if (navconfig::FastReader().readConfigure(current.content, configure, holdsEntries) !=
-                navconfig::FastRead::Loaded) {
-                QJsonParseError parseError;
-                const QJsonObject root =
-                    QJsonDocument::fromJson(current.content, &parseError).object();
-                if (parseError.error != QJsonParseError::NoError) {
-                    failedParse = parseError;
-                    return std::nullopt;
-                }
-                configure = root.value(QLatin1String("configure")).toObject();
-                holdsEntries = !root.value(QLatin1String("items")).toArray().isEmpty();
-            }
-            // The object's own map holding no entry, as after a load that
-            // failed, would take every entry of the file away.
-            const bool keepEntries = &nav == &m_navMap && m_navMap.isEmpty() && holdsEntries;
-            if (keepEntries && !save.keepCopy(current.content, ".broken"))
-                return std::nullopt;
-            std::optional<QByteArray> text =
-                navconfig::navigationFileText(configure, nav, navconfig::kMaxFileSize);
-            if (text && !navconfig::fitsLoadBudget(*text))
-                return std::nullopt;
-            return text;
-        });
+    const bool saved = saveNavigation(m_navJsonPath, m_navMap, nav, session, failedParse);
     if (failedParse)
         NAVCONFIG_LOG_PARSE_ERROR(*failedParse);
     return saved;
@@ -334,12 +363,20 @@ bool CJsonOpt::saveNavJson(const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
                         const QMap<int, QList<QPair<int, ST_NODE>>>& nav)
 {
-    if (!saveButtonJson(buttons))
+    // One deadline for both files, and the new button group file held
+    // locked until the navigation file is done, so that no load sees the
+    // one without the other.
+    navconfig::SaveSession session;
+    if (!saveButtons(m_btnJsonPath, m_separatorPath, m_buttonMap, buttons, session))
         return false;
-    if (saveNavJson(nav))
+    std::optional<QJsonParseError> failedParse;
+    if (saveNavigation(m_navJsonPath, m_navMap, nav, session, failedParse))
         return true;
-    // The navigation file keeps its old content; put the button group file
-    // back to the object's own buttons.
-    saveButtonJson(m_buttonMap);
+    if (failedParse)
+        NAVCONFIG_LOG_PARSE_ERROR(*failedParse);
+    // The navigation file keeps its old content; the button group file gets
+    // back the bytes it held before (read under this save's lock), or goes
+    // where this save created it.
+    navconfig::undoLastSave(session);
     return false;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Fixtures.h"
 
-#include <csignal>
 #include <sys/resource.h>
 
 namespace {
@@ -30,16 +29,6 @@ protected:
     {
         dir.write(kButtonFile, kButtons);
         dir.write(kNavFile, kNav);
-    }
-
-    // What a button save of the object's own map writes.
-    QByteArray ownButtonFile(CJsonOpt& opt)
-    {
-        const QByteArray keep = dir.read(kButtonFile);
-        EXPECT_TRUE(opt.saveButtonJson(opt.getButtonMap()));
-        const QByteArray written = dir.read(kButtonFile);
-        dir.write(kButtonFile, keep);
-        return written;
     }
 };
 
@@ -79,10 +68,12 @@ TEST_F(CombinedSave, FailedButtonWriteStopsBeforeTheNavigationFile)
     EXPECT_TRUE(testhost::records().empty());
 }
 
-// A failed navigation write puts the button group file back to the object's
-// own buttons, with the object's separator path, and leaves the navigation
-// file as it was.
-TEST_F(CombinedSave, FailedNavigationWriteRollsTheButtonFileBack)
+// A failed navigation write puts back the bytes that the button group file
+// held before the save, read under the save's lock, and leaves the
+// navigation file as it was: false means both files as they were. A
+// rollback that wrote the button file again from the object's own map
+// would keep the edits of a host that edits through getButtonMap().
+TEST_F(CombinedSave, FailedNavigationWriteRestoresTheButtonFilesBytes)
 {
     struct Row
     {
@@ -109,33 +100,68 @@ TEST_F(CombinedSave, FailedNavigationWriteRollsTheButtonFileBack)
             CJsonOpt opt;
             opt.getButtonMap().insert("edit", makeNode("Edited"));
             opt.getSeparatorPath() = "new separator";
-            const QByteArray expected = ownButtonFile(opt);
             const std::string buttons = describeButtons(opt.getButtonMap());
             dir.write(kNavFile, row.navContent);
             testhost::clearRecords();
 
-            const ButtonMap passed = ownButtons ? opt.getButtonMap() : otherButtons();
-            EXPECT_FALSE(opt.saveJson(passed, row.nav(opt)));
-            EXPECT_EQ(dir.read(kButtonFile), expected);
+            // The host's typical edit passes the object's own map itself.
+            const ButtonMap other = otherButtons();
+            const NavMap nav = row.nav(opt);
+            EXPECT_FALSE(ownButtons ? opt.saveJson(opt.getButtonMap(), nav)
+                                    : opt.saveJson(other, nav));
+            EXPECT_EQ(dir.read(kButtonFile), kButtons);
             EXPECT_EQ(dir.read(kNavFile), row.navContent);
             EXPECT_EQ(testhost::records().size(), row.records);
             EXPECT_EQ(describeButtons(opt.getButtonMap()), buttons);
+            EXPECT_EQ(dir.entries(), (QStringList{kButtonFile, kNavFile}));
         }
     }
 }
 
-// The rollback itself fails: the button group file keeps what the first
-// write gave it, whole.
+// A button group file that does not parse is kept as ".broken" by the
+// button save; the rollback puts the very bytes back and leaves that copy
+// alone (a second save of a map would have replaced the only copy of the
+// hand-edited file with the map's text).
+TEST_F(CombinedSave, RollbackKeepsTheBrokenCopyItMade)
+{
+    const QByteArray handEdited = "{\"own\": {\"name\": \"Own\"},, }";
+    dir.write(kButtonFile, handEdited);
+    CJsonOpt opt;
+    dir.write(kNavFile, "unparsable");
+    ButtonMap copy = opt.getButtonMap();
+    copy.insert("edit", makeNode("Edited"));
+
+    EXPECT_FALSE(opt.saveJson(copy, opt.getNavMap()));
+    EXPECT_EQ(dir.read(kButtonFile), handEdited);
+    EXPECT_EQ(dir.read(kButtonFile + ".broken"), handEdited);
+    EXPECT_EQ(dir.read(kNavFile), "unparsable");
+}
+
+// A missing button group file that the save created goes again.
+TEST_F(CombinedSave, RollbackRemovesTheButtonFileItCreated)
+{
+    ASSERT_TRUE(QFile::remove(dir.path(kButtonFile)));
+    CJsonOpt opt;
+    dir.write(kNavFile, "unparsable");
+
+    EXPECT_FALSE(opt.saveJson(otherButtons(), opt.getNavMap()));
+    EXPECT_EQ(dir.entries(), QStringList{kNavFile});
+}
+
+// The rollback itself fails (the old text would pass the file size limit,
+// which is checked before any write): the button group file keeps what the
+// first write gave it, whole, and the host is not ended by SIGXFSZ.
 TEST_F(CombinedSave, FailedRollbackLeavesTheFirstWriteWhole)
 {
+    QByteArray large = "{";
+    for (int i = 0; i < 2000; ++i)
+        large += QStringLiteral("\"own%1\": {\"name\": \"a long enough name\"},").arg(i).toUtf8();
+    large += "\"separator\": \"s\"}";
+    dir.write(kButtonFile, large);
     const int code = runInChild([this]() {
         CJsonOpt opt;
-        for (int i = 0; i < 2000; ++i)
-            opt.getButtonMap().insert(QStringLiteral("own%1").arg(i),
-                                      makeNode("a long enough name"));
         dir.write(kNavFile, "unparsable");
-        ::signal(SIGXFSZ, SIG_IGN);
-        // Enough for the small map passed, too little for the object's own.
+        // Enough for the small map passed, too little for the old text.
         const rlimit limit{16 * 1024, 16 * 1024};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 99;

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The new file: locked before it is named, unnamed where it can be, and the
+// removal of what killed saves left.
+#include "NewFile_p.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace navconfig {
+
+namespace {
+
+constexpr char kTemporaryTag[] = ".navconfig-";
+constexpr int kRandomLetters = 6;
+
+QByteArray temporaryPrefix(const QByteArray& name)
+{
+    return '.' + name + kTemporaryTag;
+}
+
+QByteArray randomName(const QByteArray& name)
+{
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray result = temporaryPrefix(name);
+    for (int i = 0; i < kRandomLetters; ++i)
+        result += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    return result;
+}
+
+bool lockNew(int fd)
+{
+    // Nobody else can hold a lock on a file that only this process knows;
+    // a file system without locks has nothing to keep out.
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP ||
+           errno == EINVAL;
+}
+
+// Links the open file at target: through the descriptor itself where the
+// process may (AT_EMPTY_PATH), else through /proc.
+bool linkDescriptor(int fd, int dir, const char* target)
+{
+    if (::linkat(fd, "", dir, target, AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM)
+        return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), dir, target, AT_SYMLINK_FOLLOW) == 0;
+}
+
+} // namespace
+
+NewFile::NewFile(int dir, const QByteArray& name, mode_t mode, bool named, const Deadline& deadline)
+    : m_dir(dir), m_name(name), m_deadline(deadline)
+{
+    m_fd = FileDescriptor(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (m_fd.isOpen() && !lockNew(m_fd.get()))
+        m_fd.reset();
+    if (m_fd.isOpen() && (!named || giveName()))
+        return;
+    m_fd.reset();
+    if (!makeNamed(mode))
+        m_fd.reset();
+}
+
+NewFile::~NewFile()
+{
+    // Only while the name still holds this file: another process may have
+    // put a file of its own there.
+    if (!m_temporary.isEmpty() && m_fd.isOpen() &&
+        nameLeadsTo(m_dir, m_temporary.constData(), m_fd.get()))
+        ::unlinkat(m_dir, m_temporary.constData(), 0);
+}
+
+bool NewFile::write(const QByteArray& bytes)
+{
+    qint64 written = 0;
+    return writeAll(m_fd.get(), bytes.constData(), bytes.size(), 0, m_deadline, written);
+}
+
+bool NewFile::giveName()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = randomName(m_name);
+        if (linkDescriptor(m_fd.get(), m_dir, candidate.constData())) {
+            m_temporary = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool NewFile::makeNamed(mode_t mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = randomName(m_name);
+        m_fd = FileDescriptor(
+            openAt(m_dir, candidate.constData(), O_RDWR | O_CREAT | O_EXCL, m_deadline, mode));
+        if (m_fd.isOpen()) {
+            m_temporary = candidate;
+            return lockNew(m_fd.get());
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool NewFile::linkAs(const QByteArray& target)
+{
+    if (m_temporary.isEmpty()) {
+        if (linkDescriptor(m_fd.get(), m_dir, target.constData()))
+            return true;
+        if (errno == EEXIST)
+            return false;
+        // No /proc or no hard links here: the file is written again under
+        // a temporary name, which a rename that refuses to replace moves.
+        FileDescriptor unnamed = std::move(m_fd);
+        struct stat info = {};
+        if (::fstat(unnamed.get(), &info) != 0 || !makeNamed(info.st_mode & 07777))
+            return false;
+        QByteArray bytes(int(info.st_size), Qt::Uninitialized);
+        qint64 written = 0;
+        if (::pread(unnamed.get(), bytes.data(), size_t(bytes.size()), 0) != info.st_size ||
+            !writeAll(m_fd.get(), bytes.constData(), bytes.size(), 0, m_deadline, written) ||
+            ::fsync(m_fd.get()) != 0)
+            return false;
+    }
+    if (::renameat2(m_dir, m_temporary.constData(), m_dir, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        m_temporary.clear();
+        return true;
+    }
+    if (errno != EINVAL)
+        return false;
+    // A file system without RENAME_NOREPLACE: a link refuses to replace.
+    if (::linkat(m_dir, m_temporary.constData(), m_dir, target.constData(), 0) != 0)
+        return false;
+    ::unlinkat(m_dir, m_temporary.constData(), 0);
+    m_temporary.clear();
+    return nameLeadsTo(m_dir, target.constData(), m_fd.get());
+}
+
+void removeStrayFiles(int dir, const QByteArray& name)
+{
+    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    const QByteArray prefix = temporaryPrefix(name);
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray entryName(entry->d_name);
+        if (!entryName.startsWith(prefix) || entryName.size() != prefix.size() + kRandomLetters)
+            continue;
+        const FileDescriptor fd(::openat(
+            dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info = {};
+        if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || info.st_nlink != 1)
+            continue;
+        if (info.st_size == 0 && now.tv_sec - info.st_ctim.tv_sec < kWaitMilliseconds / 1000)
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !nameLeadsTo(dir, entry->d_name, info))
+            continue;
+        ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+} // namespace navconfig

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#ifndef NAVCONFIG_FILE_NEWFILE_P_H
+#define NAVCONFIG_FILE_NEWFILE_P_H
+
+// The new file of a save: made in the directory that will hold it, locked
+// (flock, exclusive) before it has any name, so that no other navconfig
+// process uses it before this save is done with it, and unnamed where the
+// system allows (O_TMPFILE), so that a kill before the commit leaves
+// nothing behind. Where a name is needed and the unnamed file cannot be
+// given one (no /proc, no hard links), it is made under a temporary name
+// from the start. A temporary name is ".NAME.navconfig-XXXXXX"; a stray one
+// that a killed save left is removed by a later save, only where it is
+// provably a dead save's. Not installed.
+
+#include "Descriptor_p.h"
+
+#include <QByteArray>
+
+namespace navconfig {
+
+class NewFile
+{
+public:
+    // A file for name's directory dir, with mode (as the umask leaves it).
+    // named: give it a temporary name right away.
+    NewFile(int dir, const QByteArray& name, mode_t mode, bool named, const Deadline& deadline);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool isOpen() const { return m_fd.isOpen(); }
+    int fd() const { return m_fd.get(); }
+    const QByteArray& temporaryName() const { return m_temporary; }
+
+    // Writes bytes, all of them, from the start.
+    bool write(const QByteArray& bytes);
+
+    // Puts the file at target, where nothing may lie yet. EEXIST: something
+    // does.
+    bool linkAs(const QByteArray& target);
+
+    // The file has left its temporary name (renamed, or exchanged with the
+    // old file, which then goes): nothing to remove at the end.
+    void releaseName() { m_temporary.clear(); }
+
+    // The locked descriptor, to be held until the save ends.
+    FileDescriptor takeDescriptor() { return std::move(m_fd); }
+
+private:
+    bool makeNamed(mode_t mode);
+    bool giveName();
+
+    int m_dir;
+    QByteArray m_name;
+    const Deadline& m_deadline;
+    FileDescriptor m_fd;
+    QByteArray m_temporary;
+};
+
+// Removes the temporary files of name's earlier saves that a kill left in
+// dir: only those of this library's pattern, owned by this user, with one
+// link, that no live save holds (a live save holds its new file locked from
+// before it has a name; a named one that is still empty, younger than the
+// deadline, may be one just made and not yet locked).
+void removeStrayFiles(int dir, const QByteArray& name);
+
+} // namespace navconfig
+
+#endif // NAVCONFIG_FILE_NEWFILE_P_H
