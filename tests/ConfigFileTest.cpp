@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -378,7 +379,7 @@ TEST_F(ConfigFileTest, AFileRenamedOverTheTemporaryNameIsNotTakenForTheSave)
     writeFile(file(), "{\"old\": 1}\n");
     interpose::beforeNextRename([&]() {
         for (const QString& name : dir.entries()) {
-            if (name.startsWith(kButtonFile + "."))
+            if (name != kButtonFile && name.contains(kButtonFile))
                 replaceWithNewFile(dir.path(name), "{\"attacker\": 1}\n");
         }
     });
@@ -417,21 +418,139 @@ TEST_F(ConfigFileTest, TheKeptCopyTakesNoAccessFromTheDirectory)
     EXPECT_EQ(lstatOf(copy).st_mode & 077, 0u) << "the copy is open to its group or others";
 }
 
-// An in-place write that the file size limit would stop does not begin:
-// the limit's signal would end the host with the file cut.
-TEST_F(ConfigFileTest, AnInPlaceWritePastTheFileSizeLimitDoesNotBegin)
+// No write that the file size limit would stop begins, on any path: the
+// limit's signal would end the host part-way through a save. Before, only
+// the in-place write checked it: an atomic save, a created file or the
+// ".broken" copy ended the host with SIGXFSZ.
+TEST_F(ConfigFileTest, NoWritePastTheFileSizeLimitBegins)
 {
     const QByteArray old = "{\"old\": 1}\n";
-    writeFile(file(), old);
-    addSecondName();
-    const QString path = file();
-    const int code = runInChildWithin(20, [&]() {
-        ::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit = {1024, 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 97;
-        return saveText(path, QByteArray(4096, ' ') + "{}") ? 1 : 0;
+    const QByteArray big = QByteArray(4096, ' ') + "{}";
+    struct Row
+    {
+        const char* label;
+        std::function<void(ConfigDir&)> prepare;
+        std::function<bool(const QString&)> save;
+    } const rows[] = {
+        {"in place",
+         [&](ConfigDir& here) {
+             writeFile(here.path(kButtonFile), old);
+             ASSERT_EQ(::link(QFile::encodeName(here.path(kButtonFile)).constData(),
+                              QFile::encodeName(here.root() + "/second").constData()),
+                       0);
+         },
+         [&](const QString& path) { return saveText(path, big); }},
+        {"atomic", [&](ConfigDir& here) { writeFile(here.path(kButtonFile), old); },
+         [&](const QString& path) { return saveText(path, big); }},
+        {"created", [](ConfigDir&) {}, [&](const QString& path) { return saveText(path, big); }},
+        {"the .broken copy", [&](ConfigDir& here) { writeFile(here.path(kButtonFile), old); },
+         [&](const QString& path) {
+             return navconfig::saveFile(path, [&](navconfig::FileSave& save) {
+                 return save.keepCopy(big, ".broken") ? std::optional<QByteArray>("{}")
+                                                      : std::nullopt;
+             });
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ConfigDir here;
+        row.prepare(here);
+        const QStringList before = here.entries();
+        const QString path = here.path(kButtonFile);
+        const int code = runInChildWithin(20, [&]() {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit = {1024, 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 97;
+            return row.save(path) ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0) << describeExit(code);
+        EXPECT_EQ(here.entries(), before);
+        if (before.contains(kButtonFile)) {
+            EXPECT_EQ(readFile(path), old);
+        }
+    }
+}
+
+// The new file is locked before it has any name: at the moment of the
+// exchange, its temporary name leads to a file that no one else can lock.
+// Before, it was unlocked, and a second save could lock and exchange it
+// before the first had checked its exchange: that save then put its stale
+// file back, and a save that had returned true was lost.
+TEST_F(ConfigFileTest, TheNewFileIsLockedBeforeItHasAName)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    int locked = -1;
+    int seen = 0;
+    interpose::beforeNextRename([&]() {
+        for (const QString& name : dir.entries()) {
+            if (name == kButtonFile)
+                continue;
+            ++seen;
+            const int fd = ::open(QFile::encodeName(dir.path(name)).constData(), O_RDONLY);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 1 : 0;
+            ::close(fd);
+        }
     });
-    EXPECT_EQ(code, 0) << describeExit(code);
-    EXPECT_EQ(readFile(file()), old);
+    EXPECT_TRUE(saveText(file(), "{\"new\": 1}\n"));
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(locked, 1);
+}
+
+// The exchange is the commit point: a sync of the directory that fails
+// after it leaves the new file at the name for every process, and the
+// save returns true. Before, it returned false with the new file in place.
+TEST_F(ConfigFileTest, ADirectorySyncThatFailsAfterTheCommitStillSaves)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    interpose::beforeNextRename([]() { interpose::failSyncs(1); });
+    EXPECT_TRUE(saveText(file(), "{\"new\": 1}\n"));
+    EXPECT_EQ(readFile(file()), "{\"new\": 1}\n");
+    EXPECT_EQ(dir.entries(), QStringList{kButtonFile});
+}
+
+// Where an in-place write fails and so does the restore of the old bytes,
+// the file is left old, or failing to parse (its first byte one that no
+// JSON starts with), never a mix of the two texts that parses.
+TEST_F(ConfigFileTest, AFailedInPlaceWriteLeavesOldOrUnparsable)
+{
+    const QByteArray old = "{\"old\": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]}\n";
+    for (int failing = 1; failing <= 4; ++failing) {
+        SCOPED_TRACE(std::to_string(failing) + " syncs fail");
+        ConfigDir here;
+        const QString path = here.path(kButtonFile);
+        writeFile(path, old);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                         QFile::encodeName(here.root() + "/second").constData()),
+                  0);
+        interpose::failSyncs(failing);
+        EXPECT_FALSE(saveText(path, "{\"new\": 1}\n"));
+        interpose::reset();
+        const QByteArray left = readFile(path);
+        EXPECT_TRUE(left == old || left.startsWith('\0')) << left.toStdString();
+        if (failing == 1) {
+            EXPECT_EQ(left, old);
+        }
+        EXPECT_EQ(navconfig::FileState::Regular, navconfig::readFileState(path).kind);
+    }
+}
+
+// What a killed save left (a temporary file of this library's pattern, of
+// this user, that no live save holds locked) goes with the next save; a
+// file that a live save holds, or one of another pattern, stays.
+TEST_F(ConfigFileTest, TheNextSaveRemovesOnlyDeadSavesStrayFiles)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    const QString dead = "." + kButtonFile + ".navconfig-dead01";
+    const QString live = "." + kButtonFile + ".navconfig-live01";
+    const QString other = kButtonFile + ".broken";
+    const QString longer = "." + kButtonFile + ".navconfig-dead012";
+    for (const QString& name : {dead, live, other, longer})
+        writeFile(dir.path(name), "{}");
+    const int held = ::open(QFile::encodeName(dir.path(live)).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_TRUE(saveText(file(), "{\"new\": 1}\n"));
+    ::close(held);
+    EXPECT_EQ(dir.entries(), (QStringList{longer, live, kButtonFile, other}));
 }

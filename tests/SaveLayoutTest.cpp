@@ -276,3 +276,40 @@ TEST_F(SaveLayout, APassingErrorOnTheAtomicPathNeverWritesInPlace)
     });
     EXPECT_EQ(code, 0) << describeExit(code);
 }
+
+// Without /proc (a chroot, a container), an unprivileged saver cannot link
+// an unnamed file: a missing file is then made under a temporary name and
+// renamed where nothing lies yet, and a replace stays atomic. Before, a
+// missing file was never created and every save went in place.
+TEST_F(SaveLayout, WithoutProcSavesStayAtomic)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root to hide /proc, and a user \"nobody\"";
+    dir.write(kButtonFile, kOld);
+    dir.openToEveryone();
+    own(dir.modelDir(), nobody->pw_uid, nobody->pw_gid, 0755);
+    own(dir.path(kButtonFile), nobody->pw_uid, nobody->pw_gid, 0644);
+    const int code = runInChildWithin(20, [&]() {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0)
+            return 97;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+            ::setuid(nobody->pw_uid) != 0)
+            return 98;
+        navconfig::SaveSession session;
+        const auto compose = [](navconfig::FileSave&) { return kNew; };
+        if (!navconfig::saveFile(dir.path(kNavFile), compose, session) ||
+            navconfig::lastStrategy(session) != Strategy::Create)
+            return 1;
+        if (!navconfig::saveFile(dir.path(kButtonFile), compose, session) ||
+            navconfig::lastStrategy(session) != Strategy::Atomic)
+            return 2;
+        return 0;
+    });
+    ASSERT_EQ(code, 0) << describeExit(code);
+    EXPECT_EQ(dir.read(kNavFile), kNew);
+    EXPECT_EQ(dir.read(kButtonFile), kNew);
+    EXPECT_EQ(dir.entries(), (QStringList{kButtonFile, kNavFile}));
+}
