@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ConfigFiles.h"
 
+#include "ConfigFile_p.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,8 +12,6 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace examples {
 
@@ -59,13 +59,13 @@ FileStatus statusOf(const QDir& dir, const QString& name)
         status.reason = QStringLiteral("missing (%1)").arg(path);
         return status;
     }
-    // The library follows a symlink only where it belongs to the user or to
-    // root: anyone else could point it anywhere.
+    // The library's own walk says whether it follows the links on the way:
+    // its rule of trust is not copied here.
     const QFileInfo info(path);
-    struct stat link = {};
-    if (::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        link.st_uid != ::geteuid() && link.st_uid != 0) {
-        status.reason = QStringLiteral("not read: a symlink owned by another user (%1)").arg(path);
+    if (navconfig::readFileState(path).kind == navconfig::FileState::UntrustedLink) {
+        status.reason = QStringLiteral("not read: a symlink owned by another user, or one with a "
+                                       "second link, on the way (%1)")
+                            .arg(path);
         return status;
     }
     if (!info.isFile()) {
