@@ -84,6 +84,14 @@ struct ST_NODE
 /// **Errors.** A file that does not load is reported once, at ERROR level, to
 /// the host's logger; the saves return false. Where a save returns false it
 /// has left its file as it was: it writes the whole new text or nothing.
+/// true means the name holds the new text for every process; a failing sync
+/// of the directory after that point still returns true, and only the
+/// file's survival of a power cut is then not guaranteed. Saves of several
+/// hosts at once are linearizable: each returns true only for a text that
+/// stands until a later save, and a construction that starts after a save
+/// returned true never loads an older file. A construction, and each save,
+/// waits at most 10 s in all for other hosts' saves and loads. A save
+/// writes only into the directory that the construction read.
 ///
 /// The file formats are in \ref file-formats, and what the host's libraries
 /// provide in \ref host-contract.
@@ -158,8 +166,11 @@ public:
     /// \param navMap the entries, as saveNavJson() takes them
     /// \return true when both were written. false where the button group
     /// file fails (the navigation file is then untouched), or where the
-    /// navigation file fails; the button group file is then written again
-    /// from the object's own buttons.
+    /// navigation file fails; the button group file then gets back the
+    /// bytes it held before the save (read under the save's lock), or goes
+    /// where the save created it: both files are as they were. The new
+    /// button group file stays locked until the navigation file is done, so
+    /// that no load sees one file saved without the other.
     bool saveJson(const QMap<QString, ST_NODE>& buttonMap,
                   const QMap<int, QList<QPair<int, ST_NODE>>>& navMap);
 
