@@ -82,11 +82,11 @@ TEST_F(ExampleHost, ShowDrawsButtonsAndTheTreeWithIds)
     const Outcome shown = run({"show"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     const QString& out = shown.out;
-    EXPECT_TRUE(out.contains(QStringLiteral("m_button1: 自定义项目"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("m_button1: \"自定义项目\""))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("separator: \":/icons/separator.png\"")));
-    EXPECT_TRUE(out.contains(QStringLiteral("\n  [1] 设备管理 Devices"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("\n    [2] 设备清单 Inventory")));
-    EXPECT_TRUE(out.contains(QStringLiteral("\n      [3] 服务器 Servers")));
+    EXPECT_TRUE(out.contains(QStringLiteral("\n  [1] \"设备管理 Devices\""))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\n    [2] \"设备清单 Inventory\"")));
+    EXPECT_TRUE(out.contains(QStringLiteral("\n      [3] \"服务器 Servers\"")));
 }
 
 TEST_F(ExampleHost, CheckNamesTheLineAndColumnOfAFault)
@@ -100,9 +100,10 @@ TEST_F(ExampleHost, CheckNamesTheLineAndColumnOfAFault)
     const Outcome bad = run({"check"});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.out.contains("ButtonGroupWidget.json: missing")) << bad.out.toStdString();
-    // Qt's parser reports the offset just past the token it stopped at.
-    EXPECT_TRUE(bad.out.contains("NavigationWidget.json: does not parse: object is missing after a "
-                                 "comma at line 3, column 15"))
+    // On the offending '}', in words, with Qt's own message.
+    EXPECT_TRUE(bad.out.contains(file(kNavFile) +
+                                 ":3:14: error: expected a value before '}' (Qt: object is "
+                                 "missing after a comma)\n"))
         << bad.out.toStdString();
 }
 
@@ -292,8 +293,10 @@ TEST_F(ExampleHost, AFileThatDoesNotLoadIsNamedAndNotReplaced)
         QByteArray content;
         const char* reason;
     } const rows[] = {
-        {kButtonFile, "{\"m_button7\": {\"name\": \"mine\",}}", "does not parse"},
-        {kNavFile, "{\"items\": [", "does not parse"},
+        {kButtonFile, "{\"m_button7\": {\"name\": \"mine\",}}",
+         "'}' after a comma: JSON takes no comma after the last member (Qt: object is missing "
+         "after a comma) (line 1, column 31)"},
+        {kNavFile, "{\"items\": [", "the text ends where a value is expected"},
         {kButtonFile, "[]", "not an object"},
     };
     const QList<QStringList> edits = {{"add-entry", "-1", "New"},
@@ -342,10 +345,10 @@ TEST_F(ExampleHost, TheIdThatAddEntryPrintsIsTheOneOfTheNextShow)
     const Outcome added = run({"add-entry", "1", "Firmware"});
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     EXPECT_EQ(added.out, "added entry 6 under 1\n");
-    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] Firmware\n"));
+    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] \"Firmware\"\n"));
     const Outcome renamed = run({"set-entry", "6", "name", "Firmware 2"});
     EXPECT_EQ(renamed.exitCode, 0) << renamed.err.toStdString();
-    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] Firmware 2\n"));
+    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] \"Firmware 2\"\n"));
     EXPECT_TRUE(run({"--help"}).out.contains("Entry ids are positions"));
 }
 
@@ -418,7 +421,8 @@ TEST_F(ExampleHost, TheDefaultButtonSpeaksTheUsersLanguage)
         environment.insert("LANGUAGE", row.language);
         environment.insert("LANG", row.lang);
         const Outcome shown = host.run({"show"}, environment);
-        EXPECT_TRUE(shown.out.contains("m_button1: " + row.name + "\n")) << shown.out.toStdString();
+        EXPECT_TRUE(shown.out.contains("m_button1: \"" + row.name + "\"\n"))
+            << shown.out.toStdString();
     }
 }
 
