@@ -434,10 +434,10 @@ public:
             jsonString(text.size() > 60 ? text.left(57) + QStringLiteral("...") : text);
         if (lenient.kind == Lenience::Escape) {
             report(lenient.offset,
-                   QStringLiteral("\"\\%1\" is not a JSON escape%2; a backslash is written "
-                                  "\"\\\\\"")
+                   QStringLiteral("\"\\%1\" is not a JSON escape%2, and Qt drops its backslash "
+                                  "(a backslash is written \"\\\\\")")
                        .arg(QString::fromUtf8(QByteArray(1, lenient.character)), more),
-                   QStringLiteral("the backslash is dropped, the text loads as %1").arg(shown));
+                   QStringLiteral("loads as %1").arg(shown));
             return;
         }
         static const char* const names[] = {"NUL", "tab", "line feed", "carriage return"};
@@ -451,7 +451,7 @@ public:
         report(lenient.offset,
                QStringLiteral("a raw %1 inside a string, which JSON does not allow (write it %2)%3")
                    .arg(name, jsonString(QString(QChar(c))), more),
-               QStringLiteral("loads as the character itself: %1").arg(shown));
+               QStringLiteral("loads as %1, the character kept").arg(shown));
     }
 
     // What the file holds at a node, with its type where a string or a
@@ -806,7 +806,7 @@ public:
         if (!space())
             return false;
         if (atEnd())
-            return fail(m_pos, QStringLiteral("the file is empty: it holds no JSON object"));
+            return fail(0, QStringLiteral("the file is empty: it holds no JSON object"));
         if (!value())
             return false;
         if (!space())
