@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -720,4 +721,95 @@ TEST_F(ExampleHost, TheCommandLineFollowsShellConventions)
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_TRUE(process.readAllStandardError().contains("navconf: cannot write the output"));
     }
+}
+
+namespace {
+
+// The commands and the options that a help text lists: the first word of
+// each line indented by two spaces under "Commands:", and each line so
+// indented under "Options".
+QStringList listedInHelp(const QString& help, const QString& section)
+{
+    QStringList listed;
+    bool inSection = false;
+    for (const QString& line : help.split('\n')) {
+        if (!line.startsWith(' '))
+            inSection = line.startsWith(section);
+        else if (inSection && !line.startsWith("   "))
+            listed << (section == "Commands" ? line.trimmed().section(' ', 0, 0) : line.trimmed());
+    }
+    return listed;
+}
+
+// The same of a manual page: the tag of each .TP item of a section, fonts
+// and escapes taken out.
+QStringList listedInManual(const QString& manual, const QString& section)
+{
+    QStringList listed;
+    const QStringList lines = manual.split('\n');
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(".SH "))
+            inSection = lines.at(i) == ".SH " + section;
+        if (!inSection || lines.at(i) != ".TP" || i + 1 == lines.size())
+            continue;
+        QString tag = lines.at(i + 1);
+        tag.remove(QRegularExpression("\\\\f[BIR]")).replace("\\-", "-");
+        listed << (section == "COMMANDS" ? tag.section(' ', 0, 0) : tag);
+    }
+    return listed;
+}
+
+} // namespace
+
+// The manual page and the bash completion offer the commands and options
+// that --help lists, no more and no fewer.
+TEST_F(ExampleHost, TheManualAndTheCompletionListWhatHelpLists)
+{
+    const QString help = run({"--help"}).out;
+    const QStringList commands = listedInHelp(help, "Commands");
+    const QStringList options = listedInHelp(help, "Options");
+    ASSERT_GE(commands.size(), 10) << help.toStdString();
+    ASSERT_GE(options.size(), 4) << help.toStdString();
+    const QString manual = QString::fromUtf8(readFile(NAVCONF_MAN_PAGE));
+    EXPECT_EQ(listedInManual(manual, "COMMANDS"), commands);
+    EXPECT_EQ(listedInManual(manual, "OPTIONS"), options);
+
+    // The completion, asked by bash itself as it asks when Tab is pressed.
+    if (QStandardPaths::findExecutable("bash").isEmpty())
+        GTEST_SKIP() << "no bash";
+    const auto complete = [&](const QString& line) {
+        const QStringList words = line.split(' ');
+        QProcess bash;
+        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; "
+                                                 "_navconf; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                      .arg(NAVCONF_COMPLETION, line)
+                                      .arg(words.size() - 1)});
+        EXPECT_TRUE(bash.waitForFinished(30000));
+        QStringList offered = QString::fromUtf8(bash.readAllStandardOutput()).split('\n');
+        offered.removeAll(QString());
+        return offered;
+    };
+    QStringList optionNames;
+    for (const QString& option : options)
+        for (const QString& name : option.split(", "))
+            optionNames << name.section('=', 0, 0) + (name.contains('=') ? "=" : "");
+    QStringList offeredCommands = complete("navconf ''");
+    offeredCommands.sort();
+    QStringList sortedCommands = commands;
+    sortedCommands.sort();
+    EXPECT_EQ(offeredCommands, sortedCommands);
+    QStringList offeredOptions = complete("navconf -");
+    offeredOptions.sort();
+    optionNames.sort();
+    EXPECT_EQ(offeredOptions, optionNames);
+    EXPECT_EQ(complete("navconf set-entry 0 w"), (QStringList{"webType", "web"}));
+    // The keys are those of the configuration that the navconf typed finds.
+    EXPECT_EQ(complete(host.top() + "/app/bin/navconf remove-button m_"),
+              (QStringList{"m_button1", "m_button2", "m_button3"}));
+    EXPECT_EQ(complete("navconf help set-b"), QStringList{"set-button"});
+    EXPECT_EQ(complete("navconf --format="), (QStringList{"--format=text", "--format=json"}));
+    EXPECT_EQ(complete("navconf --format = j"), QStringList{"json"});
+    EXPECT_EQ(complete("navconf --force set-button 0 n"), QStringList{"name"});
+    EXPECT_EQ(complete("navconf check --json -- -"), QStringList{});
 }

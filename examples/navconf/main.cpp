@@ -780,8 +780,10 @@ QString helpText()
                                   "configuration in %1.\n\nCommands:\n")
                        .arg(QDir::toNativeSeparators(configDir().path()));
     for (const Command& command : commands())
-        text += QStringLiteral("  %1 %2\n      %3\n")
-                    .arg(QLatin1String(command.name), QLatin1String(command.arguments),
+        text += QStringLiteral("  %1%2\n      %3\n")
+                    .arg(QLatin1String(command.name),
+                         *command.arguments ? QLatin1Char(' ') + QLatin1String(command.arguments)
+                                            : QString(),
                          QLatin1String(command.summary));
     text += QStringLiteral("\nOptions (anywhere on the line; -- ends them):\n");
     for (const Option& option : options())
