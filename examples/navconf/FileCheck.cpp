@@ -409,6 +409,16 @@ public:
         return QStringLiteral("line %1, column %2").arg(place.first).arg(place.second);
     }
 
+    // A character of ASCII as it is where it prints, else by its code.
+    static QString characterShown(char c)
+    {
+        return c > 0x20 && c < 0x7F
+                   ? QString(QLatin1Char(c))
+                   : QStringLiteral("U+%1").arg(QString::number(static_cast<unsigned char>(c), 16)
+                                                    .toUpper()
+                                                    .rightJustified(4, QLatin1Char('0')));
+    }
+
     // An escape, a control character or a number that Qt takes and JSON
     // does not, with what Qt reads it as.
     void reportLenience(const Lenience& lenient)
@@ -436,7 +446,7 @@ public:
             report(lenient.offset,
                    QStringLiteral("\"\\%1\" is not a JSON escape%2, and Qt drops its backslash "
                                   "(a backslash is written \"\\\\\")")
-                       .arg(QString::fromUtf8(QByteArray(1, lenient.character)), more),
+                       .arg(characterShown(lenient.character), more),
                    QStringLiteral("loads as %1").arg(shown));
             return;
         }
@@ -928,11 +938,14 @@ private:
 
     bool object()
     {
+        if (!deeper())
+            return false;
         ++m_pos;
         if (!space())
             return false;
         if (at(m_pos) == '}') {
             ++m_pos;
+            --m_depth;
             return true;
         }
         for (;;) {
@@ -958,6 +971,7 @@ private:
             }
             if (at(m_pos) == '}') {
                 ++m_pos;
+                --m_depth;
                 return true;
             }
             return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an object: "
@@ -984,11 +998,14 @@ private:
 
     bool array()
     {
+        if (!deeper())
+            return false;
         ++m_pos;
         if (!space())
             return false;
         if (at(m_pos) == ']') {
             ++m_pos;
+            --m_depth;
             return true;
         }
         for (;;) {
@@ -1005,6 +1022,7 @@ private:
             }
             if (at(m_pos) == ']') {
                 ++m_pos;
+                --m_depth;
                 return true;
             }
             return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an array: "
@@ -1046,6 +1064,10 @@ private:
                 m_pos += 6;
             } else if (c == '\\' && m_pos + 1 < m_text.size() && at(m_pos + 1) < 0x80) {
                 m_pos += 2;
+            } else if (c == '\\' && m_pos + 1 < m_text.size()) {
+                return fail(m_pos, QStringLiteral("a backslash before a character outside ASCII, "
+                                                  "which no escape takes (a backslash is written "
+                                                  "\"\\\\\")"));
             } else if (c == '\\') {
                 ++m_pos;
             } else if (c < 0x80) {
@@ -1098,8 +1120,21 @@ private:
         return true;
     }
 
+    // Qt's parser reads 1024 levels of objects and arrays; the walk goes no
+    // deeper either, which bounds its recursion.
+    bool deeper()
+    {
+        if (++m_depth <= kDeepest)
+            return true;
+        return fail(m_pos, QStringLiteral("nested more deeply than Qt reads (%1 levels of "
+                                          "objects and arrays)")
+                               .arg(kDeepest));
+    }
+
+    static constexpr int kDeepest = 1024;
     const QByteArray& m_text;
     int m_pos = 0;
+    int m_depth = 0;
 };
 
 Finding errorAt(const Places& places, int offset, const QString& message)
