@@ -867,9 +867,7 @@ private:
             const unsigned char c = at(m_pos);
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 ++m_pos;
-            } else if (c == '/' && (at(m_pos + 1) == '/' || at(m_pos + 1) == '*')) {
-                return fail(m_pos, QStringLiteral("comments are not allowed in JSON"));
-            } else if (c == '#') {
+            } else if ((c == '/' && (at(m_pos + 1) == '/' || at(m_pos + 1) == '*')) || c == '#') {
                 return fail(m_pos, QStringLiteral("comments are not allowed in JSON"));
             } else {
                 break;
@@ -1068,9 +1066,9 @@ private:
                 return fail(m_pos, QStringLiteral("a backslash before a character outside ASCII, "
                                                   "which no escape takes (a backslash is written "
                                                   "\"\\\\\")"));
-            } else if (c == '\\') {
-                ++m_pos;
             } else if (c < 0x80) {
+                // A backslash as the text's last byte, too, which the
+                // loop's end names.
                 ++m_pos;
             } else if (const int length = sequenceAt(m_pos)) {
                 m_pos += length;
@@ -1186,13 +1184,13 @@ QList<Finding> checkContent(const QByteArray& content, FileKind kind)
         return {errorAt(places, 0,
                         QStringLiteral("the file is larger than the library reads (%1 MiB): "
                                        "it loads nothing")
-                            .arg(navconfig::kMaxFileSize / (1024 * 1024)))};
+                            .arg(navconfig::kMaxFileSize / (qint64(1024) * 1024)))};
     if (!navconfig::fitsLoadBudget(content))
         return {errorAt(places, 0,
                         QStringLiteral("loading the file would pass the library's memory "
                                        "budget (%1 GiB, by its estimate from the file's bytes "
                                        "and its commas and brackets): it loads nothing")
-                            .arg(navconfig::kLoadMemoryBudget / (1024 * 1024 * 1024)))};
+                            .arg(navconfig::kLoadMemoryBudget / (qint64(1024) * 1024 * 1024)))};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
