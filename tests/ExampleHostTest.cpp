@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -661,6 +662,25 @@ TEST_F(ExampleHost, CheckPrintsTheFindingsAsJson)
         EXPECT_EQ(comma.value("severity").toString(), "error");
         EXPECT_EQ(comma.value("loads-as").toString(), "nothing");
     }
+    // The same as SARIF: a result for each finding, at its place.
+    const QJsonObject sarif =
+        QJsonDocument::fromJson(run({"check", "--format=sarif"}).out.toUtf8()).object();
+    EXPECT_EQ(sarif.value("version").toString(), "2.1.0");
+    const QJsonObject sarifRun = sarif.value("runs").toArray().at(0).toObject();
+    EXPECT_EQ(sarifRun.value("tool").toObject().value("driver").toObject().value("name"),
+              "navconf");
+    EXPECT_EQ(sarifRun.value("columnKind").toString(), "utf16CodeUnits");
+    const QJsonArray results = sarifRun.value("results").toArray();
+    ASSERT_EQ(results.size(), 3);
+    const QJsonObject last = results.at(2).toObject();
+    EXPECT_EQ(last.value("level").toString(), "error");
+    const QJsonObject location =
+        last.value("locations").toArray().at(0).toObject().value("physicalLocation").toObject();
+    EXPECT_EQ(location.value("artifactLocation").toObject().value("uri").toString(),
+              QUrl::fromLocalFile(file(kNavFile)).toString());
+    EXPECT_EQ(location.value("region").toObject().value("startLine").toInt(), 1);
+    EXPECT_EQ(location.value("region").toObject().value("startColumn").toInt(), 14);
+
     QFile::remove(file(kNavFile));
     writeFile(file(kButtonFile), "{}");
     const QJsonArray missing =
@@ -808,7 +828,8 @@ TEST_F(ExampleHost, TheManualAndTheCompletionListWhatHelpLists)
     EXPECT_EQ(complete(host.top() + "/app/bin/navconf remove-button m_"),
               (QStringList{"m_button1", "m_button2", "m_button3"}));
     EXPECT_EQ(complete("navconf help set-b"), QStringList{"set-button"});
-    EXPECT_EQ(complete("navconf --format="), (QStringList{"--format=text", "--format=json"}));
+    EXPECT_EQ(complete("navconf --format="),
+              (QStringList{"--format=text", "--format=json", "--format=sarif"}));
     EXPECT_EQ(complete("navconf --format = j"), QStringList{"json"});
     EXPECT_EQ(complete("navconf --force set-button 0 n"), QStringList{"name"});
     EXPECT_EQ(complete("navconf check --json -- -"), QStringList{});

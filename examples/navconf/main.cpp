@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 #include <QTextStream>
 
 #include "ConfigFile_p.h"
@@ -220,15 +221,52 @@ QStringList filesAnEditWouldLose(const QList<Inspection>& files)
     return broken;
 }
 
-int check(bool json)
+// The findings as a SARIF 2.1.0 log, which CI systems and code review
+// tools read; SARIF's columns count UTF-16 code units by default, as
+// check's do.
+QByteArray findingsAsSarif(const QList<Inspection>& files)
+{
+    QJsonArray results;
+    const auto result = [&](const Inspection& file, const QString& level, const QString& message,
+                            int line, int column) {
+        QJsonObject location{
+            {"artifactLocation", QJsonObject{{"uri", QUrl::fromLocalFile(file.path).toString()}}}};
+        if (line > 0)
+            location.insert("region", QJsonObject{{"startLine", line}, {"startColumn", column}});
+        results.append(
+            QJsonObject{{"level", level},
+                        {"message", QJsonObject{{"text", message}}},
+                        {"locations", QJsonArray{QJsonObject{{"physicalLocation", location}}}}});
+    };
+    for (const Inspection& file : files) {
+        if (!file.status.read) {
+            result(file, QStringLiteral("error"), file.status.reason, 0, 0);
+            continue;
+        }
+        for (const navconf::Finding& finding : file.findings)
+            result(file, severityName(finding.severity), finding.message, finding.line,
+                   finding.column);
+    }
+    const QJsonObject driver{{"name", "navconf"},
+                             {"version", QCoreApplication::applicationVersion()}};
+    const QJsonObject run{{"tool", QJsonObject{{"driver", driver}}},
+                          {"columnKind", "utf16CodeUnits"},
+                          {"results", results}};
+    return QJsonDocument(QJsonObject{{"version", "2.1.0"}, {"runs", QJsonArray{run}}}).toJson();
+}
+
+enum class Format { Text, Json, Sarif };
+
+int check(Format format)
 {
     const QList<Inspection> files = inspectBoth();
     bool asWritten = true;
     for (const Inspection& file : files)
         asWritten = asWritten && file.status.read && file.findings.isEmpty();
-    if (json) {
-        const QByteArray json = findingsAsJson(files);
-        out() << json << (json.endsWith('\n') ? "" : "\n");
+    if (format != Format::Text) {
+        const QByteArray text =
+            format == Format::Json ? findingsAsJson(files) : findingsAsSarif(files);
+        out() << text << (text.endsWith('\n') ? "" : "\n");
         return asWritten ? 0 : kFailed;
     }
     for (const Inspection& file : files)
@@ -764,8 +802,8 @@ const QList<Option>& options()
     static const QList<Option> table = {
         {"--force", "edit and save even where a file does not load, replacing it, or loads "
                     "otherwise than written, keeping its text in FILE.dropped"},
-        {"--format=FORMAT", "check's output: text (the default), or json, a list of the "
-                            "findings"},
+        {"--format=FORMAT", "check's output: text (the default); json, a list of the "
+                            "findings; or sarif, a SARIF 2.1.0 log of them"},
         {"--json", "the same as --format=json"},
         {"-h, --help", "show this help and exit"},
         {"-v, --version", "show the version and exit"},
@@ -803,7 +841,8 @@ QString helpText()
         "than\nwritten; lines and columns count from 1, columns in UTF-16 code units. With\n"
         "--format=json it prints a JSON array of objects with the members path, line,\n"
         "column, severity (\"error\" or \"warning\"), message and loads-as (what loads "
-        "instead,\nor null); a file that could not be read has a null line and column.\n"
+        "instead,\nor null); a file that could not be read has a null line and column. "
+        "With\n--format=sarif it prints the same as a SARIF 2.1.0 log, for CI systems.\n"
         "\nExit status: 0 when the command did what it was asked; 1 when it could not (a "
         "file\nthat does not load, no such entry or button, a refused edit, a failed save, "
         "an\noutput that could not be written); 2 for a usage error (an unknown command or\n"
@@ -818,7 +857,7 @@ QString helpText()
 struct CommandLine
 {
     bool force = false;
-    bool json = false;
+    Format format = Format::Text;
     bool help = false;
     bool version = false;
     QStringList arguments;
@@ -841,7 +880,7 @@ CommandLine parseCommandLine(QStringList words)
         } else if (word == QLatin1String("--force")) {
             line.force = true;
         } else if (word == QLatin1String("--json")) {
-            line.json = true;
+            line.format = Format::Json;
         } else if (word == QLatin1String("--format") || word.startsWith("--format=")) {
             QString format;
             if (word.contains(QLatin1Char('=')))
@@ -849,14 +888,17 @@ CommandLine parseCommandLine(QStringList words)
             else if (i + 1 < words.size())
                 format = words.at(++i);
             else
-                line.error = QStringLiteral("--format takes text or json");
+                line.error = QStringLiteral("--format takes text, json or sarif");
             if (format == QLatin1String("json"))
-                line.json = true;
+                line.format = Format::Json;
+            else if (format == QLatin1String("sarif"))
+                line.format = Format::Sarif;
             else if (format == QLatin1String("text"))
-                line.json = false;
+                line.format = Format::Text;
             else if (line.error.isEmpty())
-                line.error = QStringLiteral("unknown format \"%1\": --format takes text or json")
-                                 .arg(format);
+                line.error =
+                    QStringLiteral("unknown format \"%1\": --format takes text, json or sarif")
+                        .arg(format);
         } else if (word == QLatin1String("-h") || word == QLatin1String("--help") ||
                    word == QLatin1String("-?")) {
             line.help = true;
@@ -961,9 +1003,9 @@ int run(QCoreApplication& app)
     if (name == QLatin1String("help"))
         return help(args);
     if (name == QLatin1String("check"))
-        return args.isEmpty() ? check(line.json)
+        return args.isEmpty() ? check(line.format)
                               : usageError(QStringLiteral("usage: navconf check"));
-    if (line.json)
+    if (line.format != Format::Text)
         return usageError(QStringLiteral("only check takes --format"));
 
     const QList<Inspection> files = inspectBoth();
