@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// navconf: shows and edits the navigation and button group configuration of
-// the installation it runs in, as a host does, through navconfig alone.
+// navconf: shows, checks and edits the navigation and button group
+// configuration of the installation it runs in, as a host does, through
+// navconfig alone. It checks both files before every command, and no edit
+// drops what the check finds without --force, which keeps the file's text
+// beside it. Its command line is a shell's: GNU options, help, exit statuses
+// that scripts test, findings in the form editors follow.
 
 #include "ConfigFiles.h"
 #include "FileCheck.h"
@@ -299,7 +303,6 @@ void sayWhichFilesAreMissing()
 struct Session
 {
     CJsonOpt& config;
-    bool force = false;
     QList<Inspection> files; // the button group file, the navigation file
 };
 
@@ -967,9 +970,8 @@ int flushed(int status)
     return status;
 }
 
-int run(QCoreApplication& app)
+int run()
 {
-    Q_UNUSED(app);
     const CommandLine line = parseCommandLine(QCoreApplication::arguments());
     if (!line.error.isEmpty())
         return usageError(line.error);
@@ -1020,7 +1022,7 @@ int run(QCoreApplication& app)
     }
     CJsonOpt config;
     sayWhichFilesAreMissing();
-    Session session{config, line.force, files};
+    Session session{config, files};
     return command->run(session, args);
 }
 
@@ -1032,5 +1034,5 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("navconf"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NAVCONFIG_VERSION_STRING));
     installTranslations(app);
-    return flushed(run(app));
+    return flushed(run());
 }
