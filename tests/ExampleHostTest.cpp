@@ -103,9 +103,9 @@ TEST_F(ExampleHost, CheckNamesTheLineAndColumnOfAFault)
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.out.contains("ButtonGroupWidget.json: missing")) << bad.out.toStdString();
     // On the offending '}', in words, with Qt's own message.
-    EXPECT_TRUE(bad.out.contains(file(kNavFile) +
-                                 ":3:14: error: expected a value before '}' (Qt: object is "
-                                 "missing after a comma)\n"))
+    EXPECT_TRUE(bad.out.contains(
+        file(kNavFile) + ":3:14: error: expected a value before '}' (Qt error 11: object is "
+                         "missing after a comma)\n"))
         << bad.out.toStdString();
 }
 
@@ -296,7 +296,8 @@ TEST_F(ExampleHost, AFileThatDoesNotLoadIsNamedAndNotReplaced)
         const char* reason;
     } const rows[] = {
         {kButtonFile, "{\"m_button7\": {\"name\": \"mine\",}}",
-         "'}' after a comma: JSON takes no comma after the last member (Qt: object is missing "
+         "'}' after a comma: JSON takes no comma after the last member (Qt error 11: object is "
+         "missing "
          "after a comma) (line 1, column 31)"},
         {kNavFile, "{\"items\": [", "the text ends where a value is expected"},
         {kButtonFile, "[]", "not an object"},

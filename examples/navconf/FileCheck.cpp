@@ -1201,7 +1201,9 @@ QList<Finding> checkContent(const QByteArray& content, FileKind kind)
                                            "reads: it loads nothing; save it as UTF-8")
                                 .arg(encoding))};
         Grammar grammar(content);
-        const QString qt = QStringLiteral(" (Qt: %1)").arg(error.errorString());
+        // Qt's code and message, as the library's log gives them.
+        const QString qt =
+            QStringLiteral(" (Qt error %1: %2)").arg(int(error.error)).arg(error.errorString());
         if (!grammar.document())
             return {errorAt(places, grammar.offset, grammar.message + qt)};
         // Qt's offset lies just past the token at which it stopped.
