@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,11 +84,11 @@ TEST_F(ExampleHost, ShowDrawsButtonsAndTheTreeWithIds)
     const Outcome shown = run({"show"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     const QString& out = shown.out;
-    EXPECT_TRUE(out.contains(QStringLiteral("m_button1: 自定义项目"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("m_button1: \"自定义项目\""))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("separator: \":/icons/separator.png\"")));
-    EXPECT_TRUE(out.contains(QStringLiteral("\n  [1] 设备管理 Devices"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("\n    [2] 设备清单 Inventory")));
-    EXPECT_TRUE(out.contains(QStringLiteral("\n      [3] 服务器 Servers")));
+    EXPECT_TRUE(out.contains(QStringLiteral("\n  [1] \"设备管理 Devices\""))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\n    [2] \"设备清单 Inventory\"")));
+    EXPECT_TRUE(out.contains(QStringLiteral("\n      [3] \"服务器 Servers\"")));
 }
 
 TEST_F(ExampleHost, CheckNamesTheLineAndColumnOfAFault)
@@ -100,9 +102,10 @@ TEST_F(ExampleHost, CheckNamesTheLineAndColumnOfAFault)
     const Outcome bad = run({"check"});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.out.contains("ButtonGroupWidget.json: missing")) << bad.out.toStdString();
-    // Qt's parser reports the offset just past the token it stopped at.
-    EXPECT_TRUE(bad.out.contains("NavigationWidget.json: does not parse: object is missing after a "
-                                 "comma at line 3, column 15"))
+    // On the offending '}', in words, with Qt's own message.
+    EXPECT_TRUE(bad.out.contains(
+        file(kNavFile) + ":3:14: error: expected a value before '}' (Qt error 11: object is "
+                         "missing after a comma)\n"))
         << bad.out.toStdString();
 }
 
@@ -292,8 +295,11 @@ TEST_F(ExampleHost, AFileThatDoesNotLoadIsNamedAndNotReplaced)
         QByteArray content;
         const char* reason;
     } const rows[] = {
-        {kButtonFile, "{\"m_button7\": {\"name\": \"mine\",}}", "does not parse"},
-        {kNavFile, "{\"items\": [", "does not parse"},
+        {kButtonFile, "{\"m_button7\": {\"name\": \"mine\",}}",
+         "'}' after a comma: JSON takes no comma after the last member (Qt error 11: object is "
+         "missing "
+         "after a comma) (line 1, column 31)"},
+        {kNavFile, "{\"items\": [", "the text ends where a value is expected"},
         {kButtonFile, "[]", "not an object"},
     };
     const QList<QStringList> edits = {{"add-entry", "-1", "New"},
@@ -342,10 +348,10 @@ TEST_F(ExampleHost, TheIdThatAddEntryPrintsIsTheOneOfTheNextShow)
     const Outcome added = run({"add-entry", "1", "Firmware"});
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     EXPECT_EQ(added.out, "added entry 6 under 1\n");
-    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] Firmware\n"));
+    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] \"Firmware\"\n"));
     const Outcome renamed = run({"set-entry", "6", "name", "Firmware 2"});
     EXPECT_EQ(renamed.exitCode, 0) << renamed.err.toStdString();
-    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] Firmware 2\n"));
+    EXPECT_TRUE(run({"show"}).out.contains("\n    [6] \"Firmware 2\"\n"));
     EXPECT_TRUE(run({"--help"}).out.contains("Entry ids are positions"));
 }
 
@@ -418,7 +424,8 @@ TEST_F(ExampleHost, TheDefaultButtonSpeaksTheUsersLanguage)
         environment.insert("LANGUAGE", row.language);
         environment.insert("LANG", row.lang);
         const Outcome shown = host.run({"show"}, environment);
-        EXPECT_TRUE(shown.out.contains("m_button1: " + row.name + "\n")) << shown.out.toStdString();
+        EXPECT_TRUE(shown.out.contains("m_button1: \"" + row.name + "\"\n"))
+            << shown.out.toStdString();
     }
 }
 
@@ -487,4 +494,344 @@ TEST_F(ExampleHost, AMissingModelDirectoryIsNamed)
     EXPECT_TRUE(shown.err.startsWith("navconf: warning: " + host.model() +
                                      " does not exist; using " + host.top() + "/data\n"))
         << shown.err.toStdString();
+}
+
+// A file that loads otherwise than written loses what check finds in it at
+// the next save: an edit that saves it is refused, the findings printed and
+// both files unchanged, unless --force, which keeps the file's text beside
+// it. An edit of the other file goes ahead.
+TEST_F(ExampleHost, AnEditThatWouldDropAFindingIsRefused)
+{
+    const QByteArray typo = "{\"m_button1\": {\"nmae\": \"Reports\", \"used\": 1}}\n";
+    const QByteArray fourthLevel =
+        "{\"items\": [{\"name\": \"a\", \"items\": [{\"name\": \"b\", \"items\": [{\"name\": "
+        "\"c\", \"items\": [{\"name\": \"d\"}]}]}]}]}\n";
+    struct Row
+    {
+        QString file;
+        QByteArray content;
+        QString finding;
+        QStringList edit;
+    } const rows[] = {
+        {kButtonFile,
+         typo,
+         ":1:16: warning: \"nmae\" is not a member of a button",
+         {"set-button", "m_button1", "opt", "3"}},
+        {kButtonFile, typo, ":1:16: warning:", {"add-button", "m_button2", "New"}},
+        {kButtonFile, typo, ":1:16: warning:", {"set-separator", "x"}},
+        {kButtonFile, typo, ":1:16: warning:", {"save"}},
+        {kNavFile,
+         fourthLevel,
+         ":1:83: warning: 1 entry below the third level",
+         {"add-entry", "-1", "New"}},
+        {kNavFile, fourthLevel, ":1:83: warning:", {"set-entry", "0", "name", "x"}},
+        {kNavFile, fourthLevel, ":1:83: warning:", {"remove-entry", "0"}},
+        {kNavFile, fourthLevel, ":1:83: warning:", {"save"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.file + " " + row.edit.join(' ')).toStdString());
+        Installation fresh;
+        writeFile(fresh.file(row.file), row.content);
+        const QByteArray buttons = readFile(fresh.file(kButtonFile));
+        const QByteArray nav = readFile(fresh.file(kNavFile));
+
+        const Outcome refused = fresh.run(row.edit);
+        EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(fresh.file(row.file) + row.finding))
+            << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("navconf: refused: " + row.file))
+            << refused.err.toStdString();
+        EXPECT_EQ(readFile(fresh.file(kButtonFile)), buttons);
+        EXPECT_EQ(readFile(fresh.file(kNavFile)), nav);
+        EXPECT_FALSE(QFileInfo::exists(fresh.file(row.file + ".dropped")));
+
+        QStringList forcedEdit = row.edit;
+        forcedEdit.append("--force");
+        const Outcome forced = fresh.run(forcedEdit);
+        EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+        EXPECT_NE(readFile(fresh.file(row.file)), row.content);
+        EXPECT_EQ(readFile(fresh.file(row.file + ".dropped")), row.content);
+        struct stat copy = {};
+        ASSERT_EQ(::stat(QFile::encodeName(fresh.file(row.file + ".dropped")).constData(), &copy),
+                  0);
+        EXPECT_EQ(copy.st_mode & 0777, 0600u);
+        EXPECT_TRUE(forced.err.contains(fresh.file(row.file) + ".dropped"))
+            << forced.err.toStdString();
+    }
+
+    // The other file's edits go ahead, and show names the findings.
+    writeFile(file(kNavFile), fourthLevel);
+    const Outcome other = run({"set-button", "m_button1", "opt", "3"});
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(kNavFile + ".dropped")));
+    const Outcome shown = run({"show"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_TRUE(
+        shown.err.contains(file(kNavFile) + ":1:83: warning: 1 entry below the third level"))
+        << shown.err.toStdString();
+}
+
+// What check reports of a file's bytes that are not JSON text in UTF-8 or
+// that pass the library's limits: an error on the first line, and edits
+// refused, since the library loads nothing of such a file.
+TEST_F(ExampleHost, CheckNamesAnEncodingOrASizeThatDoesNotLoad)
+{
+    const QByteArray object = "{\"items\": []}";
+    const auto utf16 = [&](bool bigEndian) {
+        QByteArray bytes;
+        for (const char c : object)
+            bytes += bigEndian ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+        return bytes;
+    };
+    const auto utf32le = [&]() {
+        QByteArray bytes;
+        for (const char c : object)
+            bytes += QByteArray(1, c) + QByteArray(3, '\0');
+        return bytes;
+    };
+    // Past the size that the library reads: white space after a valid
+    // object. Past the memory estimate within it: a text of commas, which
+    // the estimate counts as values.
+    QByteArray oversized = object;
+    oversized += QByteArray(64 * 1024 * 1024, ' ');
+    const QByteArray commas =
+        "{\"items\": [], \"x\": \"" + QByteArray(14 * 1024 * 1024, ',') + "\"}";
+    struct Row
+    {
+        const char* name;
+        QByteArray content;
+        QString error;
+    } const rows[] = {
+        {"UTF-16 LE with a mark", "\xFF\xFE" + utf16(false),
+         "the file is UTF-16 LE, with a byte order mark, not UTF-8"},
+        {"UTF-16 BE with a mark", "\xFE\xFF" + utf16(true),
+         "the file is UTF-16 BE, with a byte order mark, not UTF-8"},
+        {"UTF-16 LE", utf16(false), "the file is UTF-16 LE, without a byte order mark"},
+        {"UTF-16 BE", utf16(true), "the file is UTF-16 BE, without a byte order mark"},
+        {"UTF-32 LE", utf32le(), "the file is UTF-32 LE, without a byte order mark"},
+        {"Latin-1", "{\"items\": [{\"name\": \"caf\xE9\"}]}", "bytes that are not UTF-8"},
+        {"over 64 MiB", oversized, "the file is larger than the library reads (64 MiB)"},
+        {"past the memory estimate", commas,
+         "loading the file would pass the library's memory budget"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(file(kNavFile), row.content);
+        const Outcome checked = run({"check"});
+        EXPECT_EQ(checked.exitCode, 1);
+        const int column = QByteArray(row.name).startsWith("Latin") ? 25 : 1;
+        EXPECT_TRUE(checked.out.contains(
+            QStringLiteral("%1:1:%2: error: %3").arg(file(kNavFile)).arg(column).arg(row.error)))
+            << checked.out.toStdString();
+        const Outcome refused = run({"add-entry", "-1", "New"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(readFile(file(kNavFile)), row.content);
+        EXPECT_EQ(run({"show"}).exitCode, 1);
+    }
+}
+
+// check --format=json (and --json) prints the findings of both files as
+// one JSON array, which a program reads instead of the text.
+TEST_F(ExampleHost, CheckPrintsTheFindingsAsJson)
+{
+    writeFile(file(kButtonFile), "{\"b\": {\"nmae\": \"x\", \"icon\": \"C:\\icons\"}}\n");
+    writeFile(file(kNavFile), "{\"items\": [1,]}\n");
+    for (const QStringList& args :
+         {QStringList{"check", "--format=json"}, QStringList{"--json", "check"},
+          QStringList{"check", "--format", "json"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome checked = run(args);
+        EXPECT_EQ(checked.exitCode, 1);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(checked.out.toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << checked.out.toStdString();
+        const QJsonArray findings = document.array();
+        ASSERT_EQ(findings.size(), 3) << checked.out.toStdString();
+        const QJsonObject typo = findings.at(0).toObject();
+        EXPECT_EQ(typo.value("path").toString(), file(kButtonFile));
+        EXPECT_EQ(typo.value("line").toInt(), 1);
+        EXPECT_EQ(typo.value("column").toInt(), 8);
+        EXPECT_EQ(typo.value("severity").toString(), "warning");
+        EXPECT_TRUE(typo.value("message").toString().startsWith("\"nmae\" is not a member"));
+        EXPECT_EQ(typo.value("loads-as").toString(), "ignored, and the next save drops it");
+        const QJsonObject escape = findings.at(1).toObject();
+        EXPECT_EQ(escape.value("column").toInt(), 32);
+        EXPECT_EQ(escape.value("loads-as").toString(), "loads as \"C:icons\"");
+        const QJsonObject comma = findings.at(2).toObject();
+        EXPECT_EQ(comma.value("path").toString(), file(kNavFile));
+        EXPECT_EQ(comma.value("column").toInt(), 14);
+        EXPECT_EQ(comma.value("severity").toString(), "error");
+        EXPECT_EQ(comma.value("loads-as").toString(), "nothing");
+    }
+    // The same as SARIF: a result for each finding, at its place.
+    const QJsonObject sarif =
+        QJsonDocument::fromJson(run({"check", "--format=sarif"}).out.toUtf8()).object();
+    EXPECT_EQ(sarif.value("version").toString(), "2.1.0");
+    const QJsonObject sarifRun = sarif.value("runs").toArray().at(0).toObject();
+    EXPECT_EQ(sarifRun.value("tool").toObject().value("driver").toObject().value("name"),
+              "navconf");
+    EXPECT_EQ(sarifRun.value("columnKind").toString(), "utf16CodeUnits");
+    const QJsonArray results = sarifRun.value("results").toArray();
+    ASSERT_EQ(results.size(), 3);
+    const QJsonObject last = results.at(2).toObject();
+    EXPECT_EQ(last.value("level").toString(), "error");
+    const QJsonObject location =
+        last.value("locations").toArray().at(0).toObject().value("physicalLocation").toObject();
+    EXPECT_EQ(location.value("artifactLocation").toObject().value("uri").toString(),
+              QUrl::fromLocalFile(file(kNavFile)).toString());
+    EXPECT_EQ(location.value("region").toObject().value("startLine").toInt(), 1);
+    EXPECT_EQ(location.value("region").toObject().value("startColumn").toInt(), 14);
+
+    QFile::remove(file(kNavFile));
+    writeFile(file(kButtonFile), "{}");
+    const QJsonArray missing =
+        QJsonDocument::fromJson(run({"check", "--json"}).out.toUtf8()).array();
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing.at(0).toObject().value("line").isNull());
+    EXPECT_EQ(missing.at(0).toObject().value("severity").toString(), "error");
+    EXPECT_TRUE(run({"--help"}).out.contains("--format=json"));
+}
+
+// The command line as shells and other command-line tools have it.
+TEST_F(ExampleHost, TheCommandLineFollowsShellConventions)
+{
+    struct Row
+    {
+        QStringList args;
+        int exitCode;
+        QString out; // a piece of what is printed
+    } const rows[] = {
+        // Options anywhere; -- ends them; a negative number is an argument.
+        {{"set-entry", "0", "name", "Home", "--force"}, 0, "entry 0: name = \"Home\"\n"},
+        {{"add-entry", "-1", "--", "--force"}, 0, "added entry 8 under -1\n"},
+        {{"show", "--bogus"}, 2, ""},
+        {{"check", "--format=xml"}, 2, ""},
+        {{"show", "--json"}, 2, ""},
+        // help and help COMMAND, on standard output.
+        {{"help"}, 0, "Usage: navconf [OPTIONS] COMMAND [ARGUMENTS]\n"},
+        {{"help", "set-entry"}, 0, "Usage: navconf [OPTIONS] set-entry ID FIELD VALUE\n"},
+        {{"set-entry", "--help"}, 0, "Commands:\n"},
+        {{"help", "frobnicate"}, 2, ""},
+        // Values as the file holds them: numbers as numbers, texts as JSON
+        // strings.
+        {{"set-button", "m_button1", "opt", "3"}, 0, "button m_button1: opt = 3\n"},
+        {{"set-button", "m_button1", "name", "say \"hi\"\n"},
+         0,
+         "button m_button1: name = \"say \\\"hi\\\"\\n\"\n"},
+        {{"set-entry", "1", "url", "a\tb"}, 0, "entry 1: url = \"a\\tb\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Outcome done = run(row.args);
+        EXPECT_EQ(done.exitCode, row.exitCode) << done.err.toStdString();
+        EXPECT_TRUE(done.out.contains(row.out)) << done.out.toStdString();
+    }
+    const QString shown = run({"show"}).out;
+    EXPECT_TRUE(shown.contains("  m_button1: \"say \\\"hi\\\"\\n\"\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("url=\"a\\tb\"")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("[8] \"--force\"")) << shown.toStdString();
+
+    // A write error on standard output is a failure.
+    for (const QString& command :
+         {QStringLiteral("show"), QStringLiteral("check"), QStringLiteral("help")}) {
+        SCOPED_TRACE(command.toStdString());
+        QProcess process;
+        process.setStandardOutputFile("/dev/full");
+        process.start(host.top() + "/app/bin/navconf", {command});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardError().contains("navconf: cannot write the output"));
+    }
+}
+
+namespace {
+
+// The commands and the options that a help text lists: the first word of
+// each line indented by two spaces under "Commands:", and each line so
+// indented under "Options".
+QStringList listedInHelp(const QString& help, const QString& section)
+{
+    QStringList listed;
+    bool inSection = false;
+    for (const QString& line : help.split('\n')) {
+        if (!line.startsWith(' '))
+            inSection = line.startsWith(section);
+        else if (inSection && !line.startsWith("   "))
+            listed << (section == "Commands" ? line.trimmed().section(' ', 0, 0) : line.trimmed());
+    }
+    return listed;
+}
+
+// The same of a manual page: the tag of each .TP item of a section, fonts
+// and escapes taken out.
+QStringList listedInManual(const QString& manual, const QString& section)
+{
+    QStringList listed;
+    const QStringList lines = manual.split('\n');
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(".SH "))
+            inSection = lines.at(i) == ".SH " + section;
+        if (!inSection || lines.at(i) != ".TP" || i + 1 == lines.size())
+            continue;
+        QString tag = lines.at(i + 1);
+        tag.remove(QRegularExpression("\\\\f[BIR]")).replace("\\-", "-");
+        listed << (section == "COMMANDS" ? tag.section(' ', 0, 0) : tag);
+    }
+    return listed;
+}
+
+} // namespace
+
+// The manual page and the bash completion offer the commands and options
+// that --help lists, no more and no fewer.
+TEST_F(ExampleHost, TheManualAndTheCompletionListWhatHelpLists)
+{
+    const QString help = run({"--help"}).out;
+    const QStringList commands = listedInHelp(help, "Commands");
+    const QStringList options = listedInHelp(help, "Options");
+    ASSERT_GE(commands.size(), 10) << help.toStdString();
+    ASSERT_GE(options.size(), 4) << help.toStdString();
+    const QString manual = QString::fromUtf8(readFile(NAVCONF_MAN_PAGE));
+    EXPECT_EQ(listedInManual(manual, "COMMANDS"), commands);
+    EXPECT_EQ(listedInManual(manual, "OPTIONS"), options);
+
+    // The completion, asked by bash itself as it asks when Tab is pressed.
+    if (QStandardPaths::findExecutable("bash").isEmpty())
+        GTEST_SKIP() << "no bash";
+    const auto complete = [&](const QString& line) {
+        const QStringList words = line.split(' ');
+        QProcess bash;
+        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; "
+                                                 "_navconf; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                      .arg(NAVCONF_COMPLETION, line)
+                                      .arg(words.size() - 1)});
+        EXPECT_TRUE(bash.waitForFinished(30000));
+        QStringList offered = QString::fromUtf8(bash.readAllStandardOutput()).split('\n');
+        offered.removeAll(QString());
+        return offered;
+    };
+    QStringList optionNames;
+    for (const QString& option : options)
+        for (const QString& name : option.split(", "))
+            optionNames << name.section('=', 0, 0) + (name.contains('=') ? "=" : "");
+    QStringList offeredCommands = complete("navconf ''");
+    offeredCommands.sort();
+    QStringList sortedCommands = commands;
+    sortedCommands.sort();
+    EXPECT_EQ(offeredCommands, sortedCommands);
+    QStringList offeredOptions = complete("navconf -");
+    offeredOptions.sort();
+    optionNames.sort();
+    EXPECT_EQ(offeredOptions, optionNames);
+    EXPECT_EQ(complete("navconf set-entry 0 w"), (QStringList{"webType", "web"}));
+    // The keys are those of the configuration that the navconf typed finds.
+    EXPECT_EQ(complete(host.top() + "/app/bin/navconf remove-button m_"),
+              (QStringList{"m_button1", "m_button2", "m_button3"}));
+    EXPECT_EQ(complete("navconf help set-b"), QStringList{"set-button"});
+    EXPECT_EQ(complete("navconf --format="),
+              (QStringList{"--format=text", "--format=json", "--format=sarif"}));
+    EXPECT_EQ(complete("navconf --format = j"), QStringList{"json"});
+    EXPECT_EQ(complete("navconf --force set-button 0 n"), QStringList{"name"});
+    EXPECT_EQ(complete("navconf check --json -- -"), QStringList{});
 }

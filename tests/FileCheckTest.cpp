@@ -81,3 +81,28 @@ TEST_F(FileCheck, CheckReadsEveryFileAsTheLibraryLoadsIt)
     std::printf("%d files, %d of them parsed, each read by check and loaded as both files\n",
                 int(inputs.size()), parsed);
 }
+
+// On one long line (a minified file), each finding's column is that of its
+// name counted in UTF-16 units, across CJK text and characters outside the
+// Basic Multilingual Plane wherever they fall against check's counting.
+TEST(FileCheckPlaces, ColumnsOnOneLongLineCountUtf16Units)
+{
+    QByteArray text = "{";
+    QList<int> offsets;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray pad = QString(QStringLiteral("设备") + QString(i % 7, QChar('x')) +
+                                       QString::fromUtf8("\xF0\x9F\x98\x80"))
+                                   .toUtf8();
+        text += "\"b" + QByteArray::number(i) + "\": {\"name\": \"" + pad + "\", ";
+        offsets << int(text.size());
+        text += "\"nmae\": \"x\"}, ";
+    }
+    text += "\"separator\": \"s\"}";
+    const QList<navconf::Finding> findings = navconf::readButtonFile(text).findings;
+    ASSERT_EQ(findings.size(), offsets.size());
+    for (int i = 0; i < offsets.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(findings.at(i).line, 1);
+        EXPECT_EQ(findings.at(i).column, QString::fromUtf8(text.left(offsets.at(i))).size() + 1);
+    }
+}

@@ -81,6 +81,7 @@ FileStatus statusOf(const QDir& dir, const QString& name)
         status.reason = QStringLiteral("cannot be read: %1 (%2)").arg(file.errorString(), path);
         return status;
     }
+    status.read = true;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -27,6 +27,9 @@ struct FileStatus
 {
     bool exists = false;
     bool loads = false;
+    // The file's bytes were read: where it does not load, the reason lies
+    // in them.
+    bool read = false;
     QString reason;
 };
 

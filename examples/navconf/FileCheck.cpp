@@ -9,8 +9,12 @@
 #include <QJsonValue>
 #include <QStringList>
 
+#include "ConfigFile_p.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace navconf {
@@ -29,8 +33,22 @@ struct Node
     std::vector<int> children; // members or elements, in file order
 };
 
+// Something in a string or a number that JSON does not allow but Qt's
+// parser takes: where it is, and what it is.
+struct Lenience
+{
+    enum Kind { Escape, Control, Number };
+    Kind kind;
+    int offset; // the backslash, the character, or the number's start
+    int start; // the string or number that holds it
+    int end;
+    char character; // the control character, or the letter after the backslash
+    int more; // further ones of the same kind in the same string
+};
+
 // Splits text that Qt has parsed into nodes. Qt has checked the grammar, so
-// this only needs to find where each value and name begins and ends.
+// this only needs to find where each value and name begins and ends, and
+// what Qt took that JSON does not allow.
 class Scanner
 {
 public:
@@ -46,6 +64,8 @@ public:
         return std::move(m_nodes);
     }
 
+    std::vector<Lenience> lenience;
+
 private:
     char at(int pos) const { return pos < m_text.size() ? m_text.at(pos) : '\0'; }
 
@@ -60,12 +80,61 @@ private:
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' || c == '}';
     }
 
+    // Qt takes a backslash before any character, as that character, and a
+    // raw control character as itself; JSON allows neither.
     void skipString()
     {
+        const int start = m_pos;
+        const size_t first = lenience.size();
+        int escape = -1;
+        int control = -1;
         ++m_pos;
-        while (m_pos < m_text.size() && at(m_pos) != '"')
-            m_pos += at(m_pos) == '\\' ? 2 : 1;
+        while (m_pos < m_text.size() && at(m_pos) != '"') {
+            const auto c = static_cast<unsigned char>(at(m_pos));
+            if (c == '\\') {
+                if (!std::strchr("\"\\/bfnrtu", at(m_pos + 1)) || at(m_pos + 1) == '\0') {
+                    if (escape < 0) {
+                        escape = int(lenience.size());
+                        lenience.push_back({Lenience::Escape, m_pos, start, 0, at(m_pos + 1), 0});
+                    } else {
+                        ++lenience[size_t(escape)].more;
+                    }
+                }
+                m_pos += 2;
+                continue;
+            }
+            if (c < 0x20) {
+                if (control < 0) {
+                    control = int(lenience.size());
+                    lenience.push_back({Lenience::Control, m_pos, start, 0, char(c), 0});
+                } else {
+                    ++lenience[size_t(control)].more;
+                }
+            }
+            ++m_pos;
+        }
         ++m_pos;
+        for (size_t i = first; i < lenience.size(); ++i)
+            lenience[i].end = m_pos;
+    }
+
+    // Qt takes a number with nothing before or after its point ("1.",
+    // ".5"); JSON wants digits on both sides.
+    void checkNumber(int start, int end)
+    {
+        int i = start;
+        if (at(i) == '-')
+            ++i;
+        const bool before = i < end && std::isdigit(static_cast<unsigned char>(at(i)));
+        while (i < end && std::isdigit(static_cast<unsigned char>(at(i))))
+            ++i;
+        bool after = true;
+        if (i < end && at(i) == '.') {
+            ++i;
+            after = i < end && std::isdigit(static_cast<unsigned char>(at(i)));
+        }
+        if (!before || !after)
+            lenience.push_back({Lenience::Number, start, start, end, '\0', 0});
     }
 
     int value()
@@ -105,6 +174,8 @@ private:
         } else {
             while (m_pos < m_text.size() && !endsScalar(at(m_pos)))
                 ++m_pos;
+            if (c == '-' || c == '.' || std::isdigit(static_cast<unsigned char>(c)))
+                checkNumber(m_nodes[size_t(index)].start, m_pos);
         }
         m_nodes[size_t(index)].end = m_pos;
         return index;
@@ -113,6 +184,58 @@ private:
     const QByteArray& m_text;
     int m_pos = 0;
     std::vector<Node> m_nodes;
+};
+
+// Lines and columns of byte offsets, each found in time independent of the
+// line's length: the UTF-16 units before every 64th byte are counted once,
+// so that a file of one long line costs no more than a pretty-printed one.
+class Places
+{
+public:
+    explicit Places(const QByteArray& text) : m_text(text)
+    {
+        int units = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (i % kStep == 0)
+                m_units.push_back(units);
+            units += unitsOf(text.at(i));
+            if (text.at(i) == '\n')
+                m_lineStarts.push_back(i + 1);
+        }
+        m_units.push_back(units);
+    }
+
+    // Line and column, both from 1, of offset.
+    QPair<int, int> at(int offset) const
+    {
+        offset = std::min(std::max(offset, 0), int(m_text.size()));
+        const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+        return qMakePair(int(next - m_lineStarts.begin()),
+                         unitsBefore(offset) - unitsBefore(*(next - 1)) + 1);
+    }
+
+private:
+    static constexpr int kStep = 64;
+
+    // UTF-16 units that a UTF-8 byte begins: none for a continuation byte,
+    // two for the first of four.
+    static int unitsOf(char byte)
+    {
+        const auto c = static_cast<unsigned char>(byte);
+        return (c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1;
+    }
+
+    int unitsBefore(int offset) const
+    {
+        int units = m_units[size_t(offset / kStep)];
+        for (int i = offset / kStep * kStep; i < offset; ++i)
+            units += unitsOf(m_text.at(i));
+        return units;
+    }
+
+    const QByteArray& m_text;
+    std::vector<int> m_units;
+    std::vector<int> m_lineStarts{0};
 };
 
 enum class Holder { Button, Entry };
@@ -161,6 +284,9 @@ int distance(const QString& a, const QString& b)
 // The known name that a misspelt one most likely meant, or an empty string.
 QString nearest(const QString& name, const QStringList& known)
 {
+    // The distance costs the product of the lengths: a long name is no typo.
+    if (name.size() > 40)
+        return QString();
     const QString folded = name.toLower();
     QString best;
     int bestDistance = folded.size() >= 5 ? 3 : 2;
@@ -194,12 +320,12 @@ QStringList knownNames(Holder holder)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& text) : m_text(text), m_nodes(Scanner(text).scan())
+    explicit Reader(const QByteArray& text) : m_text(text), m_places(text)
     {
-        for (int i = 0; i < text.size(); ++i) {
-            if (text.at(i) == '\n')
-                m_lineStarts.push_back(i + 1);
-        }
+        Scanner scanner(text);
+        m_nodes = scanner.scan();
+        for (const Lenience& lenient : scanner.lenience)
+            reportLenience(lenient);
     }
 
     QList<Finding> findings;
@@ -252,9 +378,10 @@ public:
                 if (occurrence == member.node)
                     continue;
                 report(node(occurrence).keyStart,
-                       QStringLiteral("\"%1\" is given more than once in this object: this value "
-                                      "does not load, the one at %2 does (%3)")
-                           .arg(member.name, placeOf(node(member.node).keyStart),
+                       QStringLiteral("\"%1\" is given more than once in this object")
+                           .arg(member.name),
+                       QStringLiteral("this value does not load, the one at %1 does (%2)")
+                           .arg(placeOf(node(member.node).keyStart),
                                 textOf(node(member.node), member.value)));
             }
         }
@@ -263,18 +390,78 @@ public:
 
     const Node& node(int index) const { return m_nodes[size_t(index)]; }
 
-    void report(int offset, const QString& message)
+    // A warning at offset: what the file holds there, and what loads.
+    void report(int offset, const QString& what, const QString& loadsAs)
     {
-        Finding finding = placeAt(offset);
-        finding.message = message;
+        Finding finding;
+        const auto place = m_places.at(offset);
+        finding.line = place.first;
+        finding.column = place.second;
+        finding.message = what + QStringLiteral(": ") + loadsAs;
+        finding.loadsAs = loadsAs;
         findings.append(finding);
     }
 
     // "line 3, column 9" of an offset.
     QString placeOf(int offset) const
     {
-        const Finding place = placeAt(offset);
-        return QStringLiteral("line %1, column %2").arg(place.line).arg(place.column);
+        const auto place = m_places.at(offset);
+        return QStringLiteral("line %1, column %2").arg(place.first).arg(place.second);
+    }
+
+    // A character of ASCII as it is where it prints, else by its code.
+    static QString characterShown(char c)
+    {
+        return c > 0x20 && c < 0x7F
+                   ? QString(QLatin1Char(c))
+                   : QStringLiteral("U+%1").arg(QString::number(static_cast<unsigned char>(c), 16)
+                                                    .toUpper()
+                                                    .rightJustified(4, QLatin1Char('0')));
+    }
+
+    // An escape, a control character or a number that Qt takes and JSON
+    // does not, with what Qt reads it as.
+    void reportLenience(const Lenience& lenient)
+    {
+        const QByteArray token = m_text.mid(lenient.start, lenient.end - lenient.start);
+        const QJsonValue loaded = QJsonDocument::fromJson("[" + token + "]").array().at(0);
+        const QString more = lenient.more == 0
+                                 ? QString()
+                                 : QStringLiteral(" (and %1 more in this text)").arg(lenient.more);
+        if (lenient.kind == Lenience::Number) {
+            const QByteArray shown =
+                QJsonDocument(QJsonArray{loaded}).toJson(QJsonDocument::Compact);
+            report(lenient.offset,
+                   QStringLiteral("%1 is not a JSON number (JSON wants a digit on both sides of "
+                                  "the point)")
+                       .arg(QString::fromUtf8(token)),
+                   QStringLiteral("loads as %1")
+                       .arg(QString::fromUtf8(shown.mid(1, shown.size() - 2))));
+            return;
+        }
+        const QString text = loaded.toString();
+        const QString shown =
+            jsonString(text.size() > 60 ? text.left(57) + QStringLiteral("...") : text);
+        if (lenient.kind == Lenience::Escape) {
+            report(lenient.offset,
+                   QStringLiteral("\"\\%1\" is not a JSON escape%2, and Qt drops its backslash "
+                                  "(a backslash is written \"\\\\\")")
+                       .arg(characterShown(lenient.character), more),
+                   QStringLiteral("loads as %1").arg(shown));
+            return;
+        }
+        static const char* const names[] = {"NUL", "tab", "line feed", "carriage return"};
+        const auto c = static_cast<unsigned char>(lenient.character);
+        const int known = c == 0 ? 0 : c == '\t' ? 1 : c == '\n' ? 2 : c == '\r' ? 3 : -1;
+        const QString name =
+            known >= 0
+                ? QString::fromLatin1(names[known])
+                : QStringLiteral("control character U+%1")
+                      .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        report(lenient.offset,
+               QStringLiteral("a raw %1 inside a string, which JSON does not allow (write it %2)%3")
+                   .arg(name, jsonString(QString(QChar(c))), more),
+               QStringLiteral("loads as %1, the character kept").arg(shown));
     }
 
     // What the file holds at a node, with its type where a string or a
@@ -297,7 +484,9 @@ public:
             return QStringLiteral("an object");
         if (value.isArray())
             return QStringLiteral("an array");
-        QString text = QString::fromUtf8(m_text.constData() + at.start, at.end - at.start);
+        // Only the start is shown, so only the start is decoded.
+        QString text =
+            QString::fromUtf8(m_text.constData() + at.start, std::min(at.end - at.start, 200));
         if (text.size() > 40)
             text = text.left(37) + QStringLiteral("...");
         return text;
@@ -308,15 +497,17 @@ public:
     void wrongType(const Member& member, const QString& expected, const QString& instead)
     {
         report(node(member.node).start,
-               QStringLiteral("\"%1\" holds %2, not %3: %4")
-                   .arg(member.name, shown(node(member.node), member.value), expected, instead));
+               QStringLiteral("\"%1\" holds %2, not %3")
+                   .arg(member.name, shown(node(member.node), member.value), expected),
+               instead);
     }
 
     void unknown(const Member& member, const QString& of, const QStringList& known)
     {
         report(node(member.node).keyStart,
-               QStringLiteral("\"%1\" is not a member of %2%3: ignored, and the next save drops it")
-                   .arg(member.name, of, suggestion(member.name, known)));
+               QStringLiteral("\"%1\" is not a member of %2%3")
+                   .arg(member.name, of, suggestion(member.name, known)),
+               QStringLiteral("ignored, and the next save drops it"));
     }
 
     // Reads the members of a button or an entry into node as the loader
@@ -352,11 +543,11 @@ public:
                     : member.name == QLatin1String("webData");
             if (dropped)
                 report(node(member.node).keyStart,
-                       QStringLiteral("\"%1\" loads, but the next save drops it: the %2 file "
-                                      "keeps no \"%1\"")
-                           .arg(member.name, holder == Holder::Button
-                                                 ? QStringLiteral("button group")
-                                                 : QStringLiteral("navigation")));
+                       QStringLiteral("\"%1\" loads, but the next save drops it").arg(member.name),
+                       QStringLiteral("the %1 file keeps no \"%2\"")
+                           .arg(holder == Holder::Button ? QStringLiteral("button group")
+                                                         : QStringLiteral("navigation"),
+                                member.name));
         }
         return items;
     }
@@ -365,18 +556,20 @@ public:
     void notFound(const Member& member)
     {
         report(node(member.node).keyStart,
-               QStringLiteral("\"%1\" begins with an invisible U+FEFF (a byte order mark): a "
-                              "member of that name is not found, so it does not load")
-                   .arg(member.name));
+               QStringLiteral("\"%1\" begins with an invisible U+FEFF (a byte order mark)")
+                   .arg(member.name),
+               QStringLiteral("a member of that name is not found, so it does not load"));
     }
 
     // Reports a name or a text that begins with U+FEFF, which Qt drops.
     void markDropped(int start, const QString& what, const QString& loaded)
     {
         if (m_text.mid(start, 4) == "\"\xEF\xBB\xBF")
-            report(start, QStringLiteral("%1 begins with an invisible U+FEFF (a byte order "
-                                         "mark), which does not load: loads as \"%2\"")
-                              .arg(what, loaded));
+            report(start,
+                   QStringLiteral("%1 begins with an invisible U+FEFF (a byte order mark), "
+                                  "which does not load")
+                       .arg(what),
+                   QStringLiteral("loads as \"%1\"").arg(loaded));
     }
 
     // A text member as it loads, with what differs from the file.
@@ -405,11 +598,12 @@ public:
             const double number = value.toDouble();
             const bool whole = std::isfinite(number) && std::floor(number) == number;
             report(node(member.node).start,
-                   QStringLiteral("\"%1\" holds %2, %3: loads as 0")
+                   QStringLiteral("\"%1\" holds %2, %3")
                        .arg(member.name, textOf(node(member.node), value),
                             whole ? QStringLiteral("outside the range of int (-2147483648 to "
                                                    "2147483647)")
-                                  : QStringLiteral("not a whole number")));
+                                  : QStringLiteral("not a whole number")),
+                   QStringLiteral("loads as 0"));
         }
     }
 
@@ -428,15 +622,6 @@ public:
     }
 
 private:
-    Finding placeAt(int offset) const
-    {
-        const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
-        const int lineStart = *(next - 1);
-        const auto column =
-            QString::fromUtf8(m_text.constData() + lineStart, offset - lineStart).size();
-        return {int(next - m_lineStarts.begin()), int(column) + 1, QString()};
-    }
-
     // A member's name as Qt reads it: escapes, and a leading U+FEFF that Qt
     // drops, are Qt's business.
     QString nameOf(const Node& member) const
@@ -459,8 +644,8 @@ private:
     }
 
     const QByteArray& m_text;
+    Places m_places;
     std::vector<Node> m_nodes;
-    std::vector<int> m_lineStarts{0};
     // Keeps the members that readRecord hands out a pointer into.
     std::vector<std::vector<Member>> m_members;
 };
@@ -514,11 +699,12 @@ public:
             if (!entries.isEmpty())
                 m_reader.report(
                     m_reader.node(items.node).start,
-                    QStringLiteral("%1 below the third level: not loaded, and the "
-                                   "next save drops %2")
-                        .arg(entries.size() == 1 ? QStringLiteral("1 entry")
-                                                 : QStringLiteral("%1 entries").arg(entries.size()),
-                             entries.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+                    QStringLiteral("%1 below the third level")
+                        .arg(entries.size() == 1
+                                 ? QStringLiteral("1 entry")
+                                 : QStringLiteral("%1 entries").arg(entries.size())),
+                    QStringLiteral("not loaded, and the next save drops %1")
+                        .arg(entries.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
             return;
         }
         const std::vector<int>& elements = m_reader.node(items.node).children;
@@ -533,10 +719,10 @@ public:
             else
                 m_reader.report(
                     m_reader.node(element.node).start,
-                    QStringLiteral("an element of \"items\" holds %1, not an object: "
-                                   "loads as an entry with every default, and the "
-                                   "next save writes it as one")
-                        .arg(m_reader.shown(m_reader.node(element.node), element.value)));
+                    QStringLiteral("an element of \"items\" holds %1, not an object")
+                        .arg(m_reader.shown(m_reader.node(element.node), element.value)),
+                    QStringLiteral("loads as an entry with every default, and the next save "
+                                   "writes it as one"));
             m_reading.nav[parentId].append(qMakePair(id, entry));
             if (children)
                 readEntries(*children, id, level + 1);
@@ -568,11 +754,11 @@ ButtonFileReading readButtonFile(const QByteArray& content)
                 reader.readRecord(button, member.node, member.value.toObject(), Holder::Button);
             } else {
                 reader.report(reader.node(member.node).start,
-                              QStringLiteral("button \"%1\" holds %2, not an object%3: loads as a "
-                                             "button with every default")
+                              QStringLiteral("button \"%1\" holds %2, not an object%3")
                                   .arg(member.name,
                                        reader.shown(reader.node(member.node), member.value),
-                                       suggestion(member.name, {QStringLiteral("separator")})));
+                                       suggestion(member.name, {QStringLiteral("separator")})),
+                              QStringLiteral("loads as a button with every default"));
             }
             reading.buttons.insert(member.name, button);
         }
@@ -603,6 +789,455 @@ NavigationFileReading readNavigationFile(const QByteArray& content)
                 }
             }
         });
+}
+
+namespace {
+
+// Where text that Qt's parser refuses first breaks JSON's grammar, and why,
+// in words that say what to write instead. It follows Qt where Qt is
+// lenient (any escape, raw control characters, "1." and ".5"), so that it
+// finds no fault where Qt finds none; it reads Qt's own message only where
+// it finds none (a document nested too deeply).
+class Grammar
+{
+public:
+    explicit Grammar(const QByteArray& text) : m_text(text)
+    {
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
+    }
+
+    int offset = -1;
+    QString message;
+
+    // False where the text breaks the grammar; offset and message say where.
+    bool document()
+    {
+        if (!space())
+            return false;
+        if (atEnd())
+            return fail(0, QStringLiteral("the file is empty: it holds no JSON object"));
+        if (!value())
+            return false;
+        if (!space())
+            return false;
+        if (!atEnd())
+            return fail(m_pos, QStringLiteral("text after the end of the document: the object "
+                                              "that the file holds ends before it"));
+        return true;
+    }
+
+private:
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    unsigned char at(int pos) const
+    {
+        return pos < m_text.size() ? static_cast<unsigned char>(m_text.at(pos)) : 0;
+    }
+
+    bool fail(int at, const QString& why)
+    {
+        offset = at;
+        message = why;
+        return false;
+    }
+
+    // Typographic quotes, as a word processor or a chat client puts them
+    // in: U+2018, U+2019, U+201C, U+201D.
+    bool smartQuote(int pos) const
+    {
+        return at(pos) == 0xE2 && at(pos + 1) == 0x80 &&
+               (at(pos + 2) == 0x98 || at(pos + 2) == 0x99 || at(pos + 2) == 0x9C ||
+                at(pos + 2) == 0x9D);
+    }
+
+    static bool wordCharacter(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$'; }
+
+    QString wordAt(int pos) const
+    {
+        int end = pos;
+        while (end < m_text.size() && end - pos < 40 && wordCharacter(at(end)))
+            ++end;
+        return QString::fromLatin1(m_text.mid(pos, end - pos));
+    }
+
+    // Skips JSON's white space; false at a comment, which JSON has not.
+    bool space()
+    {
+        while (!atEnd()) {
+            const unsigned char c = at(m_pos);
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                ++m_pos;
+            } else if ((c == '/' && (at(m_pos + 1) == '/' || at(m_pos + 1) == '*')) || c == '#') {
+                return fail(m_pos, QStringLiteral("comments are not allowed in JSON"));
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    // A quote that is not JSON's, where a string begins.
+    bool wrongQuote()
+    {
+        if (at(m_pos) == '\'')
+            return fail(m_pos, QStringLiteral("strings take double quotes (\"), not single ones"));
+        if (smartQuote(m_pos))
+            return fail(m_pos, QStringLiteral("strings take straight double quotes (\"), not "
+                                              "typographic ones (\u201C \u201D)"));
+        return true;
+    }
+
+    bool value()
+    {
+        if (!space())
+            return false;
+        if (atEnd())
+            return fail(m_pos, QStringLiteral("the text ends where a value is expected"));
+        const unsigned char c = at(m_pos);
+        if (c == '{')
+            return object();
+        if (c == '[')
+            return array();
+        if (c == '"')
+            return string();
+        if (c == '-' || c == '.' || std::isdigit(c))
+            return number();
+        if (!wrongQuote())
+            return false;
+        if (c == '+')
+            return fail(m_pos, QStringLiteral("a number takes no '+' sign"));
+        if (c == '}' || c == ']' || c == ',')
+            return fail(m_pos,
+                        QStringLiteral("expected a value before '%1'").arg(QLatin1Char(char(c))));
+        if (std::isalpha(c) || c == '_') {
+            const QString word = wordAt(m_pos);
+            for (const char* literal : {"true", "false", "null"}) {
+                if (word == QLatin1String(literal))
+                    return literalAt(literal);
+                if (word.compare(QLatin1String(literal), Qt::CaseInsensitive) == 0)
+                    return fail(m_pos, QStringLiteral("%1 is written in lower case: %2")
+                                           .arg(word, QLatin1String(literal)));
+            }
+            if (word == QLatin1String("NaN") || word == QLatin1String("Infinity"))
+                return fail(m_pos, QStringLiteral("JSON has no %1").arg(word));
+            return fail(m_pos, QStringLiteral("expected a value, not %1: a text takes double "
+                                              "quotes (\"%1\")")
+                                   .arg(word));
+        }
+        return fail(m_pos, QStringLiteral("expected a value: an object, an array, a string in "
+                                          "double quotes, a number, true, false or null"));
+    }
+
+    bool literalAt(const char* literal)
+    {
+        m_pos += int(std::strlen(literal));
+        return true;
+    }
+
+    bool object()
+    {
+        if (!deeper())
+            return false;
+        ++m_pos;
+        if (!space())
+            return false;
+        if (at(m_pos) == '}') {
+            ++m_pos;
+            --m_depth;
+            return true;
+        }
+        for (;;) {
+            if (!name())
+                return false;
+            if (!space())
+                return false;
+            if (at(m_pos) != ':')
+                return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an object: "
+                                                            "expected ':' after a name")
+                                           : QStringLiteral("expected ':' after a name"));
+            ++m_pos;
+            if (!value() || !space())
+                return false;
+            if (at(m_pos) == ',') {
+                ++m_pos;
+                if (!space())
+                    return false;
+                if (at(m_pos) == '}')
+                    return fail(m_pos, QStringLiteral("'}' after a comma: JSON takes no comma "
+                                                      "after the last member"));
+                continue;
+            }
+            if (at(m_pos) == '}') {
+                ++m_pos;
+                --m_depth;
+                return true;
+            }
+            return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an object: "
+                                                        "expected ',' or '}' after a member")
+                                       : QStringLiteral("expected ',' or '}' after a member"));
+        }
+    }
+
+    bool name()
+    {
+        if (atEnd())
+            return fail(m_pos, QStringLiteral("the text ends where a member's name is expected"));
+        const unsigned char c = at(m_pos);
+        if (c == '"')
+            return string();
+        if (!wrongQuote())
+            return false;
+        if (wordCharacter(c))
+            return fail(
+                m_pos,
+                QStringLiteral("a name must be a quoted string (\"%1\")").arg(wordAt(m_pos)));
+        return fail(m_pos, QStringLiteral("expected a member's name, a string in double quotes"));
+    }
+
+    bool array()
+    {
+        if (!deeper())
+            return false;
+        ++m_pos;
+        if (!space())
+            return false;
+        if (at(m_pos) == ']') {
+            ++m_pos;
+            --m_depth;
+            return true;
+        }
+        for (;;) {
+            if (!value() || !space())
+                return false;
+            if (at(m_pos) == ',') {
+                ++m_pos;
+                if (!space())
+                    return false;
+                if (at(m_pos) == ']')
+                    return fail(m_pos, QStringLiteral("']' after a comma: JSON takes no comma "
+                                                      "after the last element"));
+                continue;
+            }
+            if (at(m_pos) == ']') {
+                ++m_pos;
+                --m_depth;
+                return true;
+            }
+            return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an array: "
+                                                        "expected ',' or ']' after an element")
+                                       : QStringLiteral("expected ',' or ']' after an element"));
+        }
+    }
+
+    // The length of the UTF-8 sequence at pos, 0 where it is not one.
+    int sequenceAt(int pos) const
+    {
+        const unsigned char c = at(pos);
+        const int length = c >= 0xC2 && c <= 0xDF   ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 0;
+        for (int i = 1; i < length; ++i) {
+            if ((at(pos + i) & 0xC0) != 0x80)
+                return 0;
+        }
+        return length;
+    }
+
+    bool string()
+    {
+        const int start = m_pos;
+        ++m_pos;
+        while (!atEnd()) {
+            const unsigned char c = at(m_pos);
+            if (c == '"') {
+                ++m_pos;
+                return true;
+            }
+            if (c == '\\' && at(m_pos + 1) == 'u') {
+                for (int i = 2; i < 6; ++i) {
+                    if (!std::isxdigit(at(m_pos + i)))
+                        return fail(m_pos, QStringLiteral("\\u takes four hex digits"));
+                }
+                m_pos += 6;
+            } else if (c == '\\' && m_pos + 1 < m_text.size() && at(m_pos + 1) < 0x80) {
+                m_pos += 2;
+            } else if (c == '\\' && m_pos + 1 < m_text.size()) {
+                return fail(m_pos, QStringLiteral("a backslash before a character outside ASCII, "
+                                                  "which no escape takes (a backslash is written "
+                                                  "\"\\\\\")"));
+            } else if (c < 0x80) {
+                // A backslash as the text's last byte, too, which the
+                // loop's end names.
+                ++m_pos;
+            } else if (const int length = sequenceAt(m_pos)) {
+                m_pos += length;
+            } else {
+                return fail(m_pos, QStringLiteral("bytes that are not UTF-8: the file may be "
+                                                  "saved in another encoding (such as Latin-1 "
+                                                  "or GBK); save it as UTF-8"));
+            }
+        }
+        return fail(start, QStringLiteral("this string is never closed: the text ends inside it"));
+    }
+
+    bool number()
+    {
+        const int start = m_pos;
+        if (at(m_pos) == '-')
+            ++m_pos;
+        if (at(m_pos) == '0' && std::isdigit(at(m_pos + 1)))
+            return fail(start, QStringLiteral("a number does not begin with 0 unless it is 0 "
+                                              "or begins \"0.\""));
+        int digits = 0;
+        while (std::isdigit(at(m_pos))) {
+            ++m_pos;
+            ++digits;
+        }
+        if (at(m_pos) == '.') {
+            ++m_pos;
+            while (std::isdigit(at(m_pos))) {
+                ++m_pos;
+                ++digits;
+            }
+        }
+        if (digits == 0)
+            return fail(start, QStringLiteral("a number needs a digit"));
+        if (at(m_pos) == 'e' || at(m_pos) == 'E') {
+            ++m_pos;
+            if (at(m_pos) == '+' || at(m_pos) == '-')
+                ++m_pos;
+            if (!std::isdigit(at(m_pos)))
+                return fail(m_pos, QStringLiteral("an exponent needs a digit"));
+            while (std::isdigit(at(m_pos)))
+                ++m_pos;
+        }
+        if (wordCharacter(at(m_pos)))
+            return fail(start, QStringLiteral("not a number JSON knows (JSON's numbers are "
+                                              "decimal, such as 12, -3.5 or 1e6)"));
+        return true;
+    }
+
+    // Qt's parser reads 1024 levels of objects and arrays; the walk goes no
+    // deeper either, which bounds its recursion.
+    bool deeper()
+    {
+        if (++m_depth <= kDeepest)
+            return true;
+        return fail(m_pos, QStringLiteral("nested more deeply than Qt reads (%1 levels of "
+                                          "objects and arrays)")
+                               .arg(kDeepest));
+    }
+
+    static constexpr int kDeepest = 1024;
+    const QByteArray& m_text;
+    int m_pos = 0;
+    int m_depth = 0;
+};
+
+Finding errorAt(const Places& places, int offset, const QString& message)
+{
+    Finding finding;
+    const auto place = places.at(offset);
+    finding.line = place.first;
+    finding.column = place.second;
+    finding.severity = Severity::Error;
+    finding.message = message;
+    finding.loadsAs = QStringLiteral("nothing");
+    return finding;
+}
+
+// The encoding of a file that is not UTF-8 but one of the other encodings
+// of Unicode (as Windows Notepad's "Unicode" saves UTF-16 LE with a byte
+// order mark), told by its byte order mark or, without one, by where the
+// zero bytes of its first ASCII characters fall; empty for anything else.
+QString otherUnicodeEncoding(const QByteArray& text)
+{
+    const auto b = [&](int i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 1; };
+    if (text.startsWith(QByteArray("\xFF\xFE\0\0", 4)))
+        return QStringLiteral("UTF-32 LE, with a byte order mark");
+    if (text.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32 BE, with a byte order mark");
+    if (text.startsWith("\xFF\xFE"))
+        return QStringLiteral("UTF-16 LE, with a byte order mark");
+    if (text.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 BE, with a byte order mark");
+    if (text.size() >= 4 && b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) != 0)
+        return QStringLiteral("UTF-32 BE, without a byte order mark");
+    if (text.size() >= 4 && b(0) != 0 && b(1) == 0 && b(2) == 0 && b(3) == 0)
+        return QStringLiteral("UTF-32 LE, without a byte order mark");
+    if (text.size() >= 2 && b(0) == 0 && b(1) != 0)
+        return QStringLiteral("UTF-16 BE, without a byte order mark");
+    if (text.size() >= 2 && b(0) != 0 && b(1) == 0)
+        return QStringLiteral("UTF-16 LE, without a byte order mark");
+    return QString();
+}
+
+} // namespace
+
+QList<Finding> checkContent(const QByteArray& content, FileKind kind)
+{
+    const Places places(content);
+    // The library's own limits, decided by its own functions: a file past
+    // them is neither loaded nor written.
+    if (content.size() > navconfig::kMaxFileSize)
+        return {errorAt(places, 0,
+                        QStringLiteral("the file is larger than the library reads (%1 MiB): "
+                                       "it loads nothing")
+                            .arg(navconfig::kMaxFileSize / (qint64(1024) * 1024)))};
+    if (!navconfig::fitsLoadBudget(content))
+        return {errorAt(places, 0,
+                        QStringLiteral("loading the file would pass the library's memory "
+                                       "budget (%1 GiB, by its estimate from the file's bytes "
+                                       "and its commas and brackets): it loads nothing")
+                            .arg(navconfig::kLoadMemoryBudget / (qint64(1024) * 1024 * 1024)))};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const QString encoding = otherUnicodeEncoding(content);
+        if (!encoding.isEmpty())
+            return {errorAt(places, 0,
+                            QStringLiteral("the file is %1, not UTF-8, which alone the library "
+                                           "reads: it loads nothing; save it as UTF-8")
+                                .arg(encoding))};
+        Grammar grammar(content);
+        // Qt's code and message, as the library's log gives them.
+        const QString qt =
+            QStringLiteral(" (Qt error %1: %2)").arg(int(error.error)).arg(error.errorString());
+        if (!grammar.document())
+            return {errorAt(places, grammar.offset, grammar.message + qt)};
+        // Qt's offset lies just past the token at which it stopped.
+        return {
+            errorAt(places, std::max(0, error.offset - 1), QStringLiteral("does not parse") + qt)};
+    }
+    if (!document.isObject()) {
+        int start = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (start < content.size() && std::isspace(static_cast<unsigned char>(content[start])))
+            ++start;
+        return {errorAt(places, start,
+                        QStringLiteral("the document is %1, not an object: it loads nothing")
+                            .arg(document.isArray() ? QStringLiteral("an array")
+                                                    : QStringLiteral("a single value")))};
+    }
+    QList<Finding> findings = kind == FileKind::Buttons ? readButtonFile(content).findings
+                                                        : readNavigationFile(content).findings;
+    if (content.startsWith("\xEF\xBB\xBF")) {
+        Finding mark;
+        mark.line = 1;
+        mark.column = 1;
+        mark.loadsAs = QStringLiteral("loads, and the next save writes the file without it");
+        mark.message = QStringLiteral("the file begins with a UTF-8 byte order mark, which JSON "
+                                      "text does not carry: ") +
+                       mark.loadsAs;
+        findings.prepend(mark);
+    }
+    return findings;
+}
+
+QString jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 } // namespace navconf

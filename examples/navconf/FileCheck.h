@@ -6,7 +6,10 @@
 // and every place where that differs from what the file says: for a person
 // who edits the files by hand, since the loader passes over such places
 // silently (an unknown member, a value of the wrong type, a fourth level, a
-// name given twice, a member that the next save drops).
+// name given twice, a member that the next save drops, an escape or a
+// character that JSON does not allow but Qt's parser takes), and where the
+// file loads nothing at all, why, in words a person acts on. Linear in the
+// file's size on any layout.
 
 #include <CJsonOpt.h>
 
@@ -18,13 +21,21 @@
 
 namespace navconf {
 
+// An error: the file loads nothing (the library holds its default
+// instead). A warning: it loads, but otherwise than written.
+enum class Severity { Error, Warning };
+
 // A place in the file, line and column counted from 1 (columns in UTF-16
-// code units, as Qt's parse errors are given), and what loads there.
+// code units, as Qt counts a string, on the offending character), what is
+// wrong there and what loads instead (empty where nothing is to be said
+// beyond the message, which ends with it).
 struct Finding
 {
     int line = 0;
     int column = 0;
     QString message;
+    Severity severity = Severity::Warning;
+    QString loadsAs;
 };
 
 // parsed is false where Qt's parser rejects the content; nothing loads then.
@@ -47,6 +58,17 @@ struct NavigationFileReading
 
 ButtonFileReading readButtonFile(const QByteArray& content);
 NavigationFileReading readNavigationFile(const QByteArray& content);
+
+enum class FileKind { Buttons, Navigation };
+
+// Everything check finds in a file's bytes, in file order: errors where
+// nothing loads (an encoding other than UTF-8, a file past the library's
+// limits, text that does not parse, a document that is not an object), and
+// otherwise warnings where it loads otherwise than written.
+QList<Finding> checkContent(const QByteArray& content, FileKind kind);
+
+// text as a JSON string, quotes and escapes included.
+QString jsonString(const QString& text);
 
 } // namespace navconf
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// navconf: shows and edits the navigation and button group configuration of
-// the installation it runs in, as a host does, through navconfig alone.
+// navconf: shows, checks and edits the navigation and button group
+// configuration of the installation it runs in, as a host does, through
+// navconfig alone. It checks both files before every command, and no edit
+// drops what the check finds without --force, which keeps the file's text
+// beside it. Its command line is a shell's: GNU options, help, exit statuses
+// that scripts test, findings in the form editors follow.
 
 #include "ConfigFiles.h"
 #include "FileCheck.h"
@@ -8,17 +12,23 @@
 #include <CJsonOpt.h>
 #include <navconfig_version.h>
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
+#include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 #include <QTextStream>
 
+#include "ConfigFile_p.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 using namespace examples;
@@ -45,6 +55,10 @@ QTextStream& err()
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
+// Beside a file that a forced edit saved although it loaded otherwise than
+// written: its text as it was.
+constexpr const char* kDroppedSuffix = ".dropped";
+
 int fail(const QString& message)
 {
     err() << "navconf: " << message << Qt::endl;
@@ -57,69 +71,216 @@ int usageError(const QString& message)
     return kUsageError;
 }
 
+// A value as a JSON string: a quote, a backslash or a line break in it
+// cannot be taken for the end of the value.
 QString quoted(const QString& text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return navconf::jsonString(text);
+}
+
+// A button's key as it is, or quoted where it would not read as one word.
+QString keyShown(const QString& key)
+{
+    const bool plain = !key.isEmpty() && quoted(key) == QLatin1Char('"') + key + QLatin1Char('"') &&
+                       std::none_of(key.begin(), key.end(), [](QChar c) {
+                           return c.isSpace() || c == QLatin1Char(':') || c == QLatin1Char('"');
+                       });
+    return plain ? key : quoted(key);
 }
 
 // ----- check ------------------------------------------------------------
 
-// Says whether a file loads and, where it does, every place that loads
-// otherwise than the file says, as PATH:LINE:COLUMN: lines that editors
-// follow. True where the file loads as written.
-bool checkFile(const QString& name)
+// What check finds in one file: its status, and where its bytes were read,
+// every finding. A file past the library's limits parses, but loads
+// nothing: its first error makes it a file that does not load.
+struct Inspection
 {
-    const FileStatus status = statusOf(name);
-    if (!status.loads) {
-        out() << name << ": " << status.reason << "\n";
+    QString name;
+    QString path;
+    FileStatus status;
+    QList<navconf::Finding> findings;
+
+    bool hasWarnings() const
+    {
+        return std::any_of(findings.begin(), findings.end(), [](const navconf::Finding& f) {
+            return f.severity == navconf::Severity::Warning;
+        });
+    }
+};
+
+QString severityName(navconf::Severity severity)
+{
+    return severity == navconf::Severity::Error ? QStringLiteral("error")
+                                                : QStringLiteral("warning");
+}
+
+// PATH:LINE:COLUMN: SEVERITY: MESSAGE, the line that compilers print and
+// editors (vim's quickfix, VS Code's problem matchers, Emacs) follow.
+QString findingLine(const QString& path, const navconf::Finding& finding)
+{
+    return QStringLiteral("%1:%2:%3: %4: %5")
+        .arg(path)
+        .arg(finding.line)
+        .arg(finding.column)
+        .arg(severityName(finding.severity), finding.message);
+}
+
+Inspection inspect(const QString& name)
+{
+    Inspection inspection;
+    inspection.name = name;
+    inspection.path = configDir().filePath(name);
+    inspection.status = statusOf(name);
+    if (!inspection.status.read)
+        return inspection;
+    QFile file(inspection.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return inspection;
+    inspection.findings = navconf::checkContent(
+        file.readAll(),
+        name == fileNames().at(0) ? navconf::FileKind::Buttons : navconf::FileKind::Navigation);
+    for (const navconf::Finding& finding : inspection.findings) {
+        if (finding.severity != navconf::Severity::Error)
+            continue;
+        inspection.status.loads = false;
+        inspection.status.reason = QStringLiteral("%1 (line %2, column %3)")
+                                       .arg(finding.message)
+                                       .arg(finding.line)
+                                       .arg(finding.column);
+        break;
+    }
+    return inspection;
+}
+
+QList<Inspection> inspectBoth()
+{
+    QList<Inspection> both;
+    for (const QString& name : fileNames())
+        both << inspect(name);
+    return both;
+}
+
+// Says whether a file loads and, where it does, every place that loads
+// otherwise than the file says. True where the file loads as written.
+bool printCheck(const Inspection& file)
+{
+    if (!file.status.read) {
+        out() << file.name << ": " << file.status.reason << "\n";
         return false;
     }
-    const QString path = configDir().filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out() << name << ": cannot be read: " << file.errorString() << " (" << path << ")\n";
-        return false;
-    }
-    const QByteArray content = file.readAll();
-    const QList<navconf::Finding> findings = name == fileNames().at(0)
-                                                 ? navconf::readButtonFile(content).findings
-                                                 : navconf::readNavigationFile(content).findings;
-    if (findings.isEmpty()) {
-        out() << name << ": loads\n";
+    if (file.findings.isEmpty()) {
+        out() << file.name << ": loads\n";
         return true;
     }
-    out() << name << ": loads, but not as written in " << findings.size()
-          << (findings.size() == 1 ? " place" : " places") << ":\n";
-    for (const navconf::Finding& finding : findings)
-        out() << path << ":" << finding.line << ":" << finding.column << ": " << finding.message
-              << "\n";
+    if (!file.status.loads)
+        out() << file.name << ": does not load:\n";
+    else
+        out() << file.name << ": loads, but not as written in " << file.findings.size()
+              << (file.findings.size() == 1 ? " place" : " places") << ":\n";
+    for (const navconf::Finding& finding : file.findings)
+        out() << findingLine(file.path, finding) << "\n";
     return false;
+}
+
+// The findings as a JSON array of objects, one a finding, for programs: a
+// file that was not read at all is one error without a place.
+QByteArray findingsAsJson(const QList<Inspection>& files)
+{
+    QJsonArray list;
+    for (const Inspection& file : files) {
+        if (!file.status.read) {
+            list.append(
+                QJsonObject{{"path", file.path},
+                            {"line", QJsonValue::Null},
+                            {"column", QJsonValue::Null},
+                            {"severity", "error"},
+                            {"message", file.status.reason},
+                            {"loads-as", file.name == fileNames().at(0) ? "the default button"
+                                                                        : "no entries"}});
+            continue;
+        }
+        for (const navconf::Finding& finding : file.findings)
+            list.append(
+                QJsonObject{{"path", file.path},
+                            {"line", finding.line},
+                            {"column", finding.column},
+                            {"severity", severityName(finding.severity)},
+                            {"message", finding.message},
+                            {"loads-as", finding.loadsAs.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                   : QJsonValue(finding.loadsAs)}});
+    }
+    return QJsonDocument(list).toJson();
 }
 
 // A file that is there but does not load would be replaced by what the
 // library holds instead of it (nothing, or the default button): edits are
 // refused until it is repaired, or --force is given.
-QStringList filesAnEditWouldLose()
+QStringList filesAnEditWouldLose(const QList<Inspection>& files)
 {
     QStringList broken;
-    for (const QString& name : fileNames()) {
-        const FileStatus status = statusOf(name);
-        if (status.exists && !status.loads)
-            broken << name + QStringLiteral(": ") + status.reason;
+    for (const Inspection& file : files) {
+        if (file.status.exists && !file.status.loads)
+            broken << file.name + QStringLiteral(": ") + file.status.reason;
     }
     return broken;
 }
 
-int check()
+// The findings as a SARIF 2.1.0 log, which CI systems and code review
+// tools read; SARIF's columns count UTF-16 code units by default, as
+// check's do.
+QByteArray findingsAsSarif(const QList<Inspection>& files)
 {
-    const bool buttons = checkFile(fileNames().at(0));
-    const bool nav = checkFile(fileNames().at(1));
-    const QStringList broken = filesAnEditWouldLose();
+    QJsonArray results;
+    const auto result = [&](const Inspection& file, const QString& level, const QString& message,
+                            int line, int column) {
+        QJsonObject location{
+            {"artifactLocation", QJsonObject{{"uri", QUrl::fromLocalFile(file.path).toString()}}}};
+        if (line > 0)
+            location.insert("region", QJsonObject{{"startLine", line}, {"startColumn", column}});
+        results.append(
+            QJsonObject{{"level", level},
+                        {"message", QJsonObject{{"text", message}}},
+                        {"locations", QJsonArray{QJsonObject{{"physicalLocation", location}}}}});
+    };
+    for (const Inspection& file : files) {
+        if (!file.status.read) {
+            result(file, QStringLiteral("error"), file.status.reason, 0, 0);
+            continue;
+        }
+        for (const navconf::Finding& finding : file.findings)
+            result(file, severityName(finding.severity), finding.message, finding.line,
+                   finding.column);
+    }
+    const QJsonObject driver{{"name", "navconf"},
+                             {"version", QCoreApplication::applicationVersion()}};
+    const QJsonObject run{{"tool", QJsonObject{{"driver", driver}}},
+                          {"columnKind", "utf16CodeUnits"},
+                          {"results", results}};
+    return QJsonDocument(QJsonObject{{"version", "2.1.0"}, {"runs", QJsonArray{run}}}).toJson();
+}
+
+enum class Format { Text, Json, Sarif };
+
+int check(Format format)
+{
+    const QList<Inspection> files = inspectBoth();
+    bool asWritten = true;
+    for (const Inspection& file : files)
+        asWritten = asWritten && file.status.read && file.findings.isEmpty();
+    if (format != Format::Text) {
+        const QByteArray text =
+            format == Format::Json ? findingsAsJson(files) : findingsAsSarif(files);
+        out() << text << (text.endsWith('\n') ? "" : "\n");
+        return asWritten ? 0 : kFailed;
+    }
+    for (const Inspection& file : files)
+        printCheck(file);
+    const QStringList broken = filesAnEditWouldLose(files);
     if (!broken.isEmpty())
         out() << "Edits and save are refused (they would replace what did not load; --force "
                  "overrides):\n  "
               << broken.join(QStringLiteral("\n  ")) << "\n";
-    return buttons && nav ? 0 : 1;
+    return asWritten ? 0 : kFailed;
 }
 
 // The library reports a missing file as the parse error of an empty text;
@@ -137,6 +298,14 @@ void sayWhichFilesAreMissing()
     }
 }
 
+// One run of a command: the configuration as the library loaded it, and
+// what check found in each file just before.
+struct Session
+{
+    CJsonOpt& config;
+    QList<Inspection> files; // the button group file, the navigation file
+};
+
 // ----- show -------------------------------------------------------------
 
 void showButtons(CJsonOpt& config)
@@ -147,7 +316,7 @@ void showButtons(CJsonOpt& config)
     const ButtonMap& buttons = config.getButtonMap();
     for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it) {
         const ST_NODE& b = it.value();
-        out() << "  " << it.key() << ": " << b.name << "\n"
+        out() << "  " << keyShown(it.key()) << ": " << quoted(b.name) << "\n"
               << "      used=" << b.used << " opt=" << b.opt << " web=" << b.web
               << " icon=" << quoted(b.icon) << " data=" << quoted(b.data)
               << " webData=" << quoted(b.webData) << "\n";
@@ -158,11 +327,12 @@ void showEntries(const NavMap& nav, int parentId, int depth, QSet<int>& onPath)
 {
     for (const auto& entry : nav.value(parentId)) {
         const ST_NODE& e = entry.second;
-        out() << QString(2 * depth + 2, QLatin1Char(' ')) << "[" << entry.first << "] " << e.name;
+        out() << QString(2 * depth + 2, QLatin1Char(' ')) << "[" << entry.first << "] "
+              << quoted(e.name);
         if (!e.icon.isEmpty())
-            out() << "  icon=" << e.icon;
+            out() << "  icon=" << quoted(e.icon);
         if (!e.url.isEmpty())
-            out() << "  url=" << e.url;
+            out() << "  url=" << quoted(e.url);
         if (!e.used)
             out() << "  (unused)";
         out() << "\n";
@@ -174,8 +344,24 @@ void showEntries(const NavMap& nav, int parentId, int depth, QSet<int>& onPath)
     }
 }
 
-int show(CJsonOpt& config)
+// What check finds in a file that loads otherwise than written, on the
+// error stream, so that what is shown is not taken for what the file says.
+void warnOfFindings(const QList<Inspection>& files)
 {
+    for (const Inspection& file : files) {
+        if (!file.status.loads || !file.hasWarnings())
+            continue;
+        for (const navconf::Finding& finding : file.findings)
+            err() << findingLine(file.path, finding) << "\n";
+        err() << "navconf: " << file.name << " loads, but not as written in "
+              << file.findings.size() << (file.findings.size() == 1 ? " place" : " places")
+              << "; an edit that saves it is refused without --force" << Qt::endl;
+    }
+}
+
+int show(Session& session)
+{
+    CJsonOpt& config = session.config;
     showButtons(config);
     out() << "\nNavigation (" << configDir().filePath(QStringLiteral("NavigationWidget.json"))
           << ")\n";
@@ -184,14 +370,14 @@ int show(CJsonOpt& config)
     QSet<int> onPath{-1};
     showEntries(config.getNavMap(), -1, 0, onPath);
     bool allLoaded = true;
-    for (const QString& name : fileNames()) {
-        const FileStatus status = statusOf(name);
+    for (const Inspection& file : session.files) {
         // A missing file was named as the configuration was loaded.
-        if (!status.loads && status.exists)
-            err() << "navconf: " << name << " did not load: " << status.reason
+        if (!file.status.loads && file.status.exists)
+            err() << "navconf: " << file.name << " did not load: " << file.status.reason
                   << "; what is shown for it is what the library holds instead" << Qt::endl;
-        allLoaded = allLoaded && status.loads;
+        allLoaded = allLoaded && file.status.loads;
     }
+    warnOfFindings(session.files);
     return allLoaded ? 0 : kFailed;
 }
 
@@ -204,6 +390,21 @@ bool parseInt(const QString& text, int& value)
     return ok;
 }
 
+bool isNumberField(const QString& field)
+{
+    return field == QLatin1String("used") || field == QLatin1String("opt") ||
+           field == QLatin1String("web");
+}
+
+// A value that an edit set, as the file now holds it: a number as a
+// number, a text as a JSON string.
+QString shownValue(const QString& field, const QString& value)
+{
+    int number = 0;
+    return isNumberField(field) && parseInt(value, number) ? QString::number(number)
+                                                           : quoted(value);
+}
+
 // Sets a field of a record by its JSON name; false with a message where the
 // field is not one the file keeps or the value does not fit.
 bool setField(ST_NODE& node, const QString& field, const QString& value, const QStringList& kept,
@@ -213,10 +414,10 @@ bool setField(ST_NODE& node, const QString& field, const QString& value, const Q
         error = QStringLiteral("unknown field \"%1\" (one of: %2)").arg(field, kept.join(", "));
         return false;
     }
-    int* number = field == "used"  ? &node.used
-                  : field == "opt" ? &node.opt
-                  : field == "web" ? &node.web
-                                   : nullptr;
+    int* number = !isNumberField(field) ? nullptr
+                  : field == "used"     ? &node.used
+                  : field == "opt"      ? &node.opt
+                                        : &node.web;
     if (number) {
         if (!parseInt(value, *number)) {
             error =
@@ -315,8 +516,36 @@ QString whySaveFailed(const QString& name)
         .arg(path);
 }
 
-bool saveNav(CJsonOpt& config)
+// Keeps the file's present text beside it, as the library keeps the text
+// of a file that did not parse, before a forced save drops what check
+// found in it; false, and nothing is to be saved, where no copy is kept.
+bool keepWhatTheSaveDrops(const Inspection& file)
 {
+    if (!file.hasWarnings())
+        return true;
+    bool kept = false;
+    // The library's own save, refused once the copy is made: the copy is
+    // made as the library makes its copies (its owner's alone, never
+    // written through a link), of the bytes under the save's lock.
+    navconfig::saveFile(file.path, [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
+        if (save.current().kind == navconfig::FileState::Regular)
+            kept = save.keepCopy(save.current().content, kDroppedSuffix);
+        return std::nullopt;
+    });
+    if (kept)
+        err() << "navconf: " << file.name << " saved with --force: its text as it was is kept in "
+              << file.path << kDroppedSuffix << Qt::endl;
+    else
+        err() << "navconf: could not keep a copy of " << file.path << " in " << file.path
+              << kDroppedSuffix << "; nothing saved" << Qt::endl;
+    return kept;
+}
+
+bool saveNav(Session& session)
+{
+    CJsonOpt& config = session.config;
+    if (!keepWhatTheSaveDrops(session.files.at(1)))
+        return false;
     if (config.saveNavJson(config.getNavMap()))
         return true;
     err() << "navconf: could not save: " << whySaveFailed(fileNames().at(1))
@@ -324,8 +553,11 @@ bool saveNav(CJsonOpt& config)
     return false;
 }
 
-bool saveButtons(CJsonOpt& config)
+bool saveButtons(Session& session)
 {
+    CJsonOpt& config = session.config;
+    if (!keepWhatTheSaveDrops(session.files.at(0)))
+        return false;
     if (config.saveButtonJson(config.getButtonMap()))
         return true;
     err() << "navconf: could not save: " << whySaveFailed(fileNames().at(0))
@@ -360,8 +592,9 @@ int parseId(const QString& text, int& id)
     return 0;
 }
 
-int addEntry(CJsonOpt& config, const QStringList& args)
+int addEntry(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 2)
         return usageError("usage: add-entry PARENT-ID NAME  (PARENT-ID -1 for a top-level entry)");
     int parent = 0;
@@ -381,14 +614,15 @@ int addEntry(CJsonOpt& config, const QStringList& args)
     ST_NODE entry;
     entry.name = args.at(1);
     nav[parent].append(qMakePair(id, entry));
-    if (!saveNav(config))
+    if (!saveNav(session))
         return kFailed;
     out() << "added entry " << idAfterReload(nav, id) << " under " << parent << "\n";
     return 0;
 }
 
-int removeEntry(CJsonOpt& config, const QStringList& args)
+int removeEntry(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 1)
         return usageError("usage: remove-entry ID");
     int id = 0;
@@ -401,15 +635,16 @@ int removeEntry(CJsonOpt& config, const QStringList& args)
         return fail(QStringLiteral("no entry with id %1").arg(id));
     list->removeAt(index);
     removeSubtree(nav, id);
-    if (!saveNav(config))
+    if (!saveNav(session))
         return kFailed;
     out() << "removed entry " << id
           << " and the entries below it; the entries after it have new ids\n";
     return 0;
 }
 
-int setEntry(CJsonOpt& config, const QStringList& args)
+int setEntry(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 3)
         return usageError("usage: set-entry ID FIELD VALUE");
     int id = 0;
@@ -422,16 +657,18 @@ int setEntry(CJsonOpt& config, const QStringList& args)
     QString error;
     if (!setField((*list)[index].second, args.at(1), args.at(2), entryFields(), error))
         return usageError(error);
-    if (!saveNav(config))
+    if (!saveNav(session))
         return kFailed;
-    out() << "entry " << id << ": " << args.at(1) << " = " << quoted(args.at(2)) << "\n";
+    out() << "entry " << id << ": " << args.at(1) << " = " << shownValue(args.at(1), args.at(2))
+          << "\n";
     return 0;
 }
 
 // ----- button edits -----------------------------------------------------
 
-int setButton(CJsonOpt& config, const QStringList& args)
+int setButton(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 3)
         return usageError("usage: set-button KEY FIELD VALUE");
     ButtonMap& buttons = config.getButtonMap();
@@ -440,14 +677,16 @@ int setButton(CJsonOpt& config, const QStringList& args)
     QString error;
     if (!setField(buttons[args.at(0)], args.at(1), args.at(2), buttonFields(), error))
         return usageError(error);
-    if (!saveButtons(config))
+    if (!saveButtons(session))
         return kFailed;
-    out() << "button " << args.at(0) << ": " << args.at(1) << " = " << quoted(args.at(2)) << "\n";
+    out() << "button " << keyShown(args.at(0)) << ": " << args.at(1) << " = "
+          << shownValue(args.at(1), args.at(2)) << "\n";
     return 0;
 }
 
-int addButton(CJsonOpt& config, const QStringList& args)
+int addButton(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 2)
         return usageError("usage: add-button KEY NAME");
     const QString& key = args.at(0);
@@ -459,40 +698,45 @@ int addButton(CJsonOpt& config, const QStringList& args)
     ST_NODE button;
     button.name = args.at(1);
     buttons.insert(key, button);
-    if (!saveButtons(config))
+    if (!saveButtons(session))
         return kFailed;
     out() << "added button " << key << "\n";
     return 0;
 }
 
-int removeButton(CJsonOpt& config, const QStringList& args)
+int removeButton(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 1)
         return usageError("usage: remove-button KEY");
     if (!config.getButtonMap().remove(args.at(0)))
         return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
-    if (!saveButtons(config))
+    if (!saveButtons(session))
         return kFailed;
     out() << "removed button " << args.at(0) << "\n";
     return 0;
 }
 
-int setSeparator(CJsonOpt& config, const QStringList& args)
+int setSeparator(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (args.size() != 1)
         return usageError("usage: set-separator PATH");
     config.getSeparatorPath() = args.at(0);
-    if (!saveButtons(config))
+    if (!saveButtons(session))
         return kFailed;
     out() << "separator = " << quoted(args.at(0)) << "\n";
     return 0;
 }
 
 // Saves both files in one call, as a host does after an editing session.
-int saveAll(CJsonOpt& config, const QStringList& args)
+int saveAll(Session& session, const QStringList& args)
 {
+    CJsonOpt& config = session.config;
     if (!args.isEmpty())
         return usageError("usage: save");
+    if (!keepWhatTheSaveDrops(session.files.at(0)) || !keepWhatTheSaveDrops(session.files.at(1)))
+        return kFailed;
     if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
         return fail("could not save both files; the navigation file is unchanged and the "
                     "button group file holds the loaded buttons");
@@ -500,82 +744,243 @@ int saveAll(CJsonOpt& config, const QStringList& args)
     return 0;
 }
 
+// Which files a command saves.
+enum Saves { kSavesNothing = 0, kSavesButtons = 1, kSavesNavigation = 2, kSavesBoth = 3 };
+
 struct Command
 {
     const char* name;
+    const char* arguments;
     const char* summary;
-    std::function<int(CJsonOpt&, const QStringList&)> run;
+    Saves saves;
+    std::function<int(Session&, const QStringList&)> run; // null for check and help
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+const QList<Command>& commands()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("navconf"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(NAVCONFIG_VERSION_STRING));
-    installTranslations(app);
-
-    // Read-only commands take no arguments.
-    const auto readOnly = [](const char* usage, const std::function<int(CJsonOpt&)>& run) {
-        return [usage, run](CJsonOpt& config, const QStringList& args) {
-            return args.isEmpty() ? run(config)
-                                  : usageError(QStringLiteral("usage: %1").arg(usage));
-        };
-    };
-    const QList<Command> commands = {
-        {"show", "show the button group and the navigation tree with entry ids",
-         readOnly("show", [](CJsonOpt& c) { return show(c); })},
-        {"check",
+    static const QList<Command> table = {
+        {"show", "", "show the button group and the navigation tree with entry ids", kSavesNothing,
+         [](Session& s, const QStringList& args) {
+             return args.isEmpty() ? show(s) : usageError(QStringLiteral("usage: navconf show"));
+         }},
+        {"check", "",
          "say whether each file loads, and every place that loads otherwise than written "
          "(exit 1 where one does)",
-         nullptr},
-        {"add-entry", "PARENT-ID NAME: add an entry (PARENT-ID -1: top level)", addEntry},
-        {"remove-entry", "ID: remove an entry and the entries below it", removeEntry},
-        {"set-entry", "ID FIELD VALUE: set name, icon, data, url, webType, used, opt or web",
-         setEntry},
-        {"add-button", "KEY NAME: add a button", addButton},
-        {"remove-button", "KEY: remove a button", removeButton},
-        {"set-button", "KEY FIELD VALUE: set name, icon, data, webData, used, opt or web",
-         setButton},
-        {"set-separator", "PATH: set the separator path", setSeparator},
-        {"save", "write both files back as loaded", saveAll},
+         kSavesNothing, nullptr},
+        {"add-entry", "PARENT-ID NAME", "add an entry (PARENT-ID -1: top level)", kSavesNavigation,
+         addEntry},
+        {"remove-entry", "ID", "remove an entry and the entries below it", kSavesNavigation,
+         removeEntry},
+        {"set-entry", "ID FIELD VALUE", "set name, icon, data, url, webType, used, opt or web",
+         kSavesNavigation, setEntry},
+        {"add-button", "KEY NAME", "add a button", kSavesButtons, addButton},
+        {"remove-button", "KEY", "remove a button", kSavesButtons, removeButton},
+        {"set-button", "KEY FIELD VALUE", "set name, icon, data, webData, used, opt or web",
+         kSavesButtons, setButton},
+        {"set-separator", "PATH", "set the separator path", kSavesButtons, setSeparator},
+        {"save", "", "write both files back as loaded", kSavesBoth, saveAll},
+        {"help", "[COMMAND]", "show this help, or a command's", kSavesNothing, nullptr},
     };
+    return table;
+}
 
-    QString description =
-        QStringLiteral(
-            "Shows and edits the navigation and button group configuration in %1.\n\nCommands:\n")
-            .arg(QDir::toNativeSeparators(configDir().path()));
-    for (const Command& command : commands)
-        description += QStringLiteral("  %1  %2\n").arg(command.name, -14).arg(command.summary);
-    description += QStringLiteral(
+const Command* commandNamed(const QString& name)
+{
+    for (const Command& command : commands()) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+struct Option
+{
+    const char* names;
+    const char* summary;
+};
+
+// The options, as --help and the manual page list them.
+const QList<Option>& options()
+{
+    static const QList<Option> table = {
+        {"--force", "edit and save even where a file does not load, replacing it, or loads "
+                    "otherwise than written, keeping its text in FILE.dropped"},
+        {"--format=FORMAT", "check's output: text (the default); json, a list of the "
+                            "findings; or sarif, a SARIF 2.1.0 log of them"},
+        {"--json", "the same as --format=json"},
+        {"-h, --help", "show this help and exit"},
+        {"-v, --version", "show the version and exit"},
+    };
+    return table;
+}
+
+QString helpText()
+{
+    QString text = QStringLiteral("Usage: navconf [OPTIONS] COMMAND [ARGUMENTS]\n\n"
+                                  "Shows and edits the navigation and button group "
+                                  "configuration in %1.\n\nCommands:\n")
+                       .arg(QDir::toNativeSeparators(configDir().path()));
+    for (const Command& command : commands())
+        text += QStringLiteral("  %1%2\n      %3\n")
+                    .arg(QLatin1String(command.name),
+                         *command.arguments ? QLatin1Char(' ') + QLatin1String(command.arguments)
+                                            : QString(),
+                         QLatin1String(command.summary));
+    text += QStringLiteral("\nOptions (anywhere on the line; -- ends them):\n");
+    for (const Option& option : options())
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(QLatin1String(option.names), QLatin1String(option.summary));
+    text += QStringLiteral(
         "\nEvery edit saves its file at once. Entry ids are positions: the entries are "
         "numbered\nfrom 0 in the order show lists them, afresh at every load, so an edit that "
         "adds\nor removes an entry renumbers the entries after it. While a file is there but "
         "does\nnot load, edits and save are refused, since they would replace it; --force "
-        "edits\nanyway.\n"
+        "edits\nanyway. An edit that would save a file that loads otherwise than written "
+        "(what\ncheck reports: a misspelt member, an entry below the third level, an escape "
+        "that\nJSON does not know) is refused as well, the findings printed; with --force "
+        "the\nfile's text as it was is kept beside it, in FILE.dropped.\n"
+        "\ncheck prints each finding as PATH:LINE:COLUMN: error: MESSAGE where the file "
+        "loads\nnothing, and PATH:LINE:COLUMN: warning: MESSAGE where it loads otherwise "
+        "than\nwritten; lines and columns count from 1, columns in UTF-16 code units. With\n"
+        "--format=json it prints a JSON array of objects with the members path, line,\n"
+        "column, severity (\"error\" or \"warning\"), message and loads-as (what loads "
+        "instead,\nor null); a file that could not be read has a null line and column. "
+        "With\n--format=sarif it prints the same as a SARIF 2.1.0 log, for CI systems.\n"
         "\nExit status: 0 when the command did what it was asked; 1 when it could not (a "
-        "file\nthat does not load, no such entry or button, a refused edit, a failed save); 2 "
-        "for a\nusage error (an unknown command or option, missing or extra arguments, a "
-        "field or\nvalue that the command does not take).\n");
+        "file\nthat does not load, no such entry or button, a refused edit, a failed save, "
+        "an\noutput that could not be written); 2 for a usage error (an unknown command or\n"
+        "option, missing or extra arguments, a field or value that the command does not "
+        "take).\n");
+    return text;
+}
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(description);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("Edit even where a file does not load, "
-                                                  "replacing it."));
-    parser.addOption(force);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("what to do"));
-    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("its arguments"),
-                                 QStringLiteral("[arguments...]"));
-    // Entry ids such as -1 are arguments, not options.
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser.errorText() + QStringLiteral(" See --help."));
-    // Help and version: printed, and the program ends here.
-    parser.process(app);
+// The command line as GNU programs read it: options anywhere, "--" ends
+// them; an argument that begins with '-' and a digit is a number (the
+// parent id -1), not an option.
+struct CommandLine
+{
+    bool force = false;
+    Format format = Format::Text;
+    bool help = false;
+    bool version = false;
+    QStringList arguments;
+    QString error; // a usage error
+};
+
+CommandLine parseCommandLine(QStringList words)
+{
+    CommandLine line;
+    words.removeFirst();
+    bool optionsEnded = false;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        const bool number = word.size() > 1 && word.at(1).isDigit();
+        if (optionsEnded || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-") ||
+            number) {
+            line.arguments << word;
+        } else if (word == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (word == QLatin1String("--force")) {
+            line.force = true;
+        } else if (word == QLatin1String("--json")) {
+            line.format = Format::Json;
+        } else if (word == QLatin1String("--format") || word.startsWith("--format=")) {
+            QString format;
+            if (word.contains(QLatin1Char('=')))
+                format = word.mid(word.indexOf(QLatin1Char('=')) + 1);
+            else if (i + 1 < words.size())
+                format = words.at(++i);
+            else
+                line.error = QStringLiteral("--format takes text, json or sarif");
+            if (format == QLatin1String("json"))
+                line.format = Format::Json;
+            else if (format == QLatin1String("sarif"))
+                line.format = Format::Sarif;
+            else if (format == QLatin1String("text"))
+                line.format = Format::Text;
+            else if (line.error.isEmpty())
+                line.error =
+                    QStringLiteral("unknown format \"%1\": --format takes text, json or sarif")
+                        .arg(format);
+        } else if (word == QLatin1String("-h") || word == QLatin1String("--help") ||
+                   word == QLatin1String("-?")) {
+            line.help = true;
+        } else if (word == QLatin1String("-v") || word == QLatin1String("--version")) {
+            line.version = true;
+        } else if (line.error.isEmpty()) {
+            line.error = QStringLiteral("unknown option \"%1\"; see navconf help").arg(word);
+        }
+    }
+    return line;
+}
+
+int help(const QStringList& args)
+{
+    if (args.isEmpty()) {
+        out() << helpText();
+        return 0;
+    }
+    const Command* command = args.size() == 1 ? commandNamed(args.at(0)) : nullptr;
+    if (!command)
+        return usageError(
+            args.size() == 1
+                ? QStringLiteral("unknown command \"%1\"; see navconf help").arg(args.at(0))
+                : QStringLiteral("usage: navconf help [COMMAND]"));
+    out() << "Usage: navconf [OPTIONS] " << command->name << (*command->arguments ? " " : "")
+          << command->arguments << "\n\n"
+          << command->summary << "\n";
+    return 0;
+}
+
+// The edits that would drop what check found in a file that the command
+// saves: refused, the findings printed, unless --force.
+int refuseDroppingFindings(const Command& command, const QList<Inspection>& files)
+{
+    QStringList refused;
+    for (int i = 0; i < files.size(); ++i) {
+        const Inspection& file = files.at(i);
+        if (!(command.saves & (i == 0 ? kSavesButtons : kSavesNavigation)) || !file.hasWarnings())
+            continue;
+        for (const navconf::Finding& finding : file.findings)
+            err() << findingLine(file.path, finding) << "\n";
+        refused << file.name;
+    }
+    if (refused.isEmpty())
+        return 0;
+    QStringList copies;
+    for (const QString& name : refused)
+        copies << name + QLatin1String(kDroppedSuffix);
+    return fail(
+        QStringLiteral("refused: %1 loads otherwise than written (the lines above), "
+                       "and a save writes what loaded, dropping the rest; repair it, "
+                       "or give --force to save anyway and keep its text as it was "
+                       "in %2")
+            .arg(refused.join(QStringLiteral(" and ")), copies.join(QStringLiteral(" and "))));
+}
+
+// Output that did not reach its file (a full disk, a closed pipe) is a
+// failure, as it is for every program that writes to a shell.
+int flushed(int status)
+{
+    out().flush();
+    if (out().status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err() << "navconf: cannot write the output: " << std::strerror(errno) << Qt::endl;
+        return status == 0 ? kFailed : status;
+    }
+    return status;
+}
+
+int run()
+{
+    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    if (line.help)
+        return help({});
+    if (line.version) {
+        out() << "navconf " << QCoreApplication::applicationVersion() << "\n";
+        return 0;
+    }
 
     // Where data/model is missing the library's walk stops short of it (a
     // program in /usr/bin ends at /): say where the files would be.
@@ -588,28 +993,46 @@ int main(int argc, char** argv)
               << " does not exist; using " << QDir::toNativeSeparators(configDir().path())
               << Qt::endl;
 
-    QStringList args = parser.positionalArguments();
+    QStringList args = line.arguments;
     if (args.isEmpty()) {
-        err() << parser.helpText();
+        err() << helpText();
         return kUsageError;
     }
     const QString name = args.takeFirst();
-    for (const Command& command : commands) {
-        if (name != QLatin1String(command.name))
-            continue;
-        if (!command.run)
-            return args.isEmpty() ? check() : usageError(QStringLiteral("usage: check"));
-        const bool edits = name != QLatin1String("show");
-        if (edits && !parser.isSet(force)) {
-            const QStringList broken = filesAnEditWouldLose();
-            if (!broken.isEmpty())
-                return fail(QStringLiteral("refused: a save would replace a file that did not "
-                                           "load; repair it or give --force:\n  %1")
-                                .arg(broken.join(QStringLiteral("\n  "))));
-        }
-        CJsonOpt config;
-        sayWhichFilesAreMissing();
-        return command.run(config, args);
+    const Command* command = commandNamed(name);
+    if (!command)
+        return usageError(QStringLiteral("unknown command \"%1\"; see navconf help").arg(name));
+    if (name == QLatin1String("help"))
+        return help(args);
+    if (name == QLatin1String("check"))
+        return args.isEmpty() ? check(line.format)
+                              : usageError(QStringLiteral("usage: navconf check"));
+    if (line.format != Format::Text)
+        return usageError(QStringLiteral("only check takes --format"));
+
+    const QList<Inspection> files = inspectBoth();
+    if (command->saves != kSavesNothing && !line.force) {
+        const QStringList broken = filesAnEditWouldLose(files);
+        if (!broken.isEmpty())
+            return fail(QStringLiteral("refused: a save would replace a file that did not "
+                                       "load; repair it or give --force:\n  %1")
+                            .arg(broken.join(QStringLiteral("\n  "))));
+        if (const int refused = refuseDroppingFindings(*command, files))
+            return refused;
     }
-    return usageError(QStringLiteral("unknown command \"%1\"; see --help").arg(name));
+    CJsonOpt config;
+    sayWhichFilesAreMissing();
+    Session session{config, files};
+    return command->run(session, args);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("navconf"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NAVCONFIG_VERSION_STRING));
+    installTranslations(app);
+    return flushed(run());
 }

@@ -38,6 +38,8 @@ def schema_errors(validator, text):
         document = json.loads(text, object_pairs_hook=refuse_repeats)
     except ValueError as error:  # a JSON error, or a repeated name
         return [str(error)]
+    except RecursionError:  # nested more deeply than Python's reader goes
+        return ["nested too deeply to read"]
     return [error.message for error in validator.iter_errors(document)]
 
 
