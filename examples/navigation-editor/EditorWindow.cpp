@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,10 +24,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -35,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <tuple>
 
@@ -62,6 +67,15 @@ QLineEdit* lineEdit(const QString& objectName)
     auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     return edit;
+}
+
+// A banner in the palette's colours for notes, which stand out from the
+// window on a light palette and a dark one alike.
+void bannerLook(QWidget* banner)
+{
+    banner->setAutoFillBackground(true);
+    banner->setBackgroundRole(QPalette::ToolTipBase);
+    banner->setForegroundRole(QPalette::ToolTipText);
 }
 
 QSpinBox* numberEdit(const QString& objectName)
@@ -178,8 +192,25 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     setWindowTitle(QDir::toNativeSeparators(modelDir.path())
                        .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
                    QStringLiteral("[*]"));
-    connect(m_undo, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean); });
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        setWindowModified(!clean);
+        m_actions.value(QStringLiteral("save"))->setEnabled(!clean);
+        // What the changed-on-disk banner offers depends on unsaved edits.
+        if (m_diskBanner->isVisible())
+            checkDisk();
+    });
+    // Saves replace the files, so the directory tells of a new file where
+    // the watch on the old one ends. Events come in bursts: one look after
+    // them.
+    m_watcher = new QFileSystemWatcher(this);
+    m_diskCheck = new QTimer(this);
+    m_diskCheck->setSingleShot(true);
+    m_diskCheck->setInterval(100);
+    connect(m_diskCheck, &QTimer::timeout, this, &EditorWindow::checkDisk);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_diskCheck,
+            QOverload<>::of(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_diskCheck,
+            QOverload<>::of(&QTimer::start));
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -189,6 +220,46 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     m_problemBanner->setStyleSheet(QStringLiteral("QLabel { background: #fdecea; color: #8a1c12; "
                                                   "border: 1px solid #e0a39b; padding: 6px; }"));
     layout->addWidget(m_problemBanner);
+
+    m_findingsBanner = new QLabel;
+    m_findingsBanner->setObjectName(QStringLiteral("findings"));
+    m_findingsBanner->setWordWrap(true);
+    m_findingsBanner->setTextFormat(Qt::RichText);
+    m_findingsBanner->setFrameShape(QFrame::StyledPanel);
+    m_findingsBanner->setMargin(6);
+    bannerLook(m_findingsBanner);
+    connect(m_findingsBanner, &QLabel::linkActivated, this, [this](const QString& link) {
+        goToFinding(link.section(QLatin1Char(':'), 1).toInt());
+    });
+    layout->addWidget(m_findingsBanner);
+
+    m_diskBanner = new QFrame;
+    m_diskBanner->setObjectName(QStringLiteral("changedOnDisk"));
+    m_diskBanner->setFrameShape(QFrame::StyledPanel);
+    bannerLook(m_diskBanner);
+    auto* diskLayout = new QHBoxLayout(m_diskBanner);
+    m_diskText = new QLabel;
+    m_diskText->setWordWrap(true);
+    diskLayout->addWidget(m_diskText, 1);
+    m_reloadButton = new QPushButton;
+    m_reloadButton->setObjectName(QStringLiteral("reloadFromDisk"));
+    diskLayout->addWidget(m_reloadButton);
+    m_keepButton = new QPushButton(tr("&Keep mine"));
+    m_keepButton->setObjectName(QStringLiteral("keepMine"));
+    diskLayout->addWidget(m_keepButton);
+    m_diskBanner->hide();
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] {
+        // The button says whether edits go: no second question.
+        m_config = CJsonOpt();
+        load();
+        statusBar()->showMessage(tr("Reloaded %1 and %2").arg(kButtonFile, kNavFile), 5000);
+    });
+    connect(m_keepButton, &QPushButton::clicked, this, [this] {
+        for (const QString& name : examples::fileNames())
+            m_keptOver.insert(name, onDisk(name));
+        m_diskBanner->hide();
+    });
+    layout->addWidget(m_diskBanner);
 
     auto* buttonBox = new QGroupBox(tr("Button group (%1)").arg(kButtonFile));
     auto* buttonBoxLayout = new QVBoxLayout(buttonBox);
@@ -250,11 +321,22 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     resize(1200, 700);
 }
 
+EditorWindow::~EditorWindow()
+{
+    // The undo stack outlives the members, and tells of its end.
+    m_undo->disconnect(this);
+}
+
 void EditorWindow::load()
 {
     m_problems.clear();
     m_broken.clear();
+    m_findings.clear();
+    m_read.clear();
+    m_keptOver.clear();
     for (const QString& name : examples::fileNames()) {
+        m_read.insert(name, onDisk(name));
+        m_findings << editor::findingsIn(name, m_read.value(name));
         const examples::FileStatus status = examples::statusOf(m_modelDir, name);
         if (status.loads)
             continue;
@@ -269,8 +351,12 @@ void EditorWindow::load()
     fillTree(m_config.getNavMap());
     rebuildButtonRow();
     showLoadProblems();
+    showFindings();
+    m_diskBanner->hide();
+    watchFiles();
     m_recorded = state();
     m_undo->clear();
+    m_actions.value(QStringLiteral("save"))->setEnabled(false);
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
     updateActions();
@@ -886,7 +972,18 @@ void EditorWindow::closeEvent(QCloseEvent* event)
 
 bool EditorWindow::save()
 {
+    // The files hold what the window shows: a write could only lose what
+    // they hold beyond it.
+    if (m_undo->isClean()) {
+        statusBar()->showMessage(tr("No changes to save"), 5000);
+        return true;
+    }
+    const QStringList changed = changedOnDisk();
+    if (!changed.isEmpty() && !confirmReplaceChangedFiles(changed))
+        return false;
     if (!m_broken.isEmpty() && !confirmSaveOverBrokenFiles())
+        return false;
+    if (!m_findings.isEmpty() && (!confirmDropFindings() || !keepDroppedCopies()))
         return false;
     const QByteArray buttonsBefore = [&] {
         QFile file(m_modelDir.filePath(kButtonFile));
@@ -905,6 +1002,15 @@ bool EditorWindow::save()
         m_problems.clear();
         m_broken.clear();
         showLoadProblems();
+        m_findings.clear();
+        m_keptOver.clear();
+        for (const QString& name : examples::fileNames()) {
+            m_read.insert(name, onDisk(name));
+            m_findings << editor::findingsIn(name, m_read.value(name));
+        }
+        showFindings();
+        m_diskBanner->hide();
+        watchFiles();
         m_undo->setClean();
         statusBar()->showMessage(tr("Saved %1 and %2").arg(kButtonFile, kNavFile), 5000);
         return true;
@@ -941,4 +1047,183 @@ void EditorWindow::reportFailedSave(const QByteArray& buttonsBefore, const QByte
                         QMessageBox::Ok, this);
     message.setObjectName(QStringLiteral("saveFailed"));
     message.exec();
+}
+
+void EditorWindow::showFindings()
+{
+    m_findingsBanner->setVisible(!m_findings.isEmpty());
+    if (m_findings.isEmpty())
+        return;
+    // Enough to act on; the rest is a count, and navconf check lists all.
+    const int shown = 8;
+    QString text = tr("<b>Loaded, but not as written</b> (a save drops or changes this):");
+    for (int i = 0; i < m_findings.size() && i < shown; ++i) {
+        const editor::FileFinding& finding = m_findings.at(i);
+        const QString where =
+            QStringLiteral("%1:%2:%3").arg(finding.file).arg(finding.line).arg(finding.column);
+        const bool place = !finding.button.isEmpty() || !finding.entry.isEmpty();
+        text +=
+            QStringLiteral("<br>") +
+            (place ? QStringLiteral("<a href=\"finding:%1\">%2</a>").arg(i).arg(where) : where) +
+            QStringLiteral(": ") + finding.message.toHtmlEscaped();
+    }
+    if (m_findings.size() > shown)
+        text += QStringLiteral("<br>") + tr("and %n more (navconf check lists them all)", nullptr,
+                                            int(m_findings.size()) - shown);
+    m_findingsBanner->setText(text);
+}
+
+void EditorWindow::goToFinding(int index)
+{
+    if (index < 0 || index >= m_findings.size())
+        return;
+    const editor::FileFinding& finding = m_findings.at(index);
+    if (!finding.button.isEmpty() && m_buttons.contains(finding.button)) {
+        selectButton(finding.button);
+        if (QWidget* button = findChild<QToolButton*>(QStringLiteral("button:") + finding.button))
+            button->setFocus();
+        return;
+    }
+    if (QTreeWidgetItem* item = m_tree->itemAt(finding.entry)) {
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item);
+        m_tree->setFocus();
+    }
+}
+
+bool EditorWindow::confirmDropFindings()
+{
+    QStringList files;
+    QStringList lines;
+    for (const editor::FileFinding& finding : m_findings) {
+        if (!files.contains(finding.file))
+            files << finding.file;
+        lines << QStringLiteral("%1:%2:%3: %4")
+                     .arg(finding.file)
+                     .arg(finding.line)
+                     .arg(finding.column)
+                     .arg(finding.message);
+    }
+    QStringList copies;
+    for (const QString& file : files)
+        copies << file + QStringLiteral(".dropped");
+    QMessageBox question(QMessageBox::Warning, tr("Drop what did not load as written?"),
+                         tr("A save writes what loaded, and drops this:"),
+                         QMessageBox::Save | QMessageBox::Cancel, this);
+    question.setObjectName(QStringLiteral("confirmDrop"));
+    question.setInformativeText(
+        tr("A copy of the files as they are now is kept as %1. Save anyway?")
+            .arg(copies.join(QStringLiteral(", "))));
+    question.setDetailedText(lines.join(QLatin1Char('\n')));
+    // The box's text is what a reader sees first: the first findings in it.
+    question.setText(question.text() + QStringLiteral("\n\n") +
+                     QStringList(lines.mid(0, 8)).join(QLatin1Char('\n')) +
+                     (lines.size() > 8 ? QStringLiteral("\n...") : QString()));
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Save;
+}
+
+bool EditorWindow::keepDroppedCopies()
+{
+    QStringList files;
+    for (const editor::FileFinding& finding : m_findings) {
+        if (!files.contains(finding.file))
+            files << finding.file;
+    }
+    for (const QString& file : files) {
+        const QString copy = m_modelDir.filePath(file + QStringLiteral(".dropped"));
+        // Written beside the copy's name and renamed over it: a rename
+        // replaces whatever lies there, a symlink too, and never writes
+        // through it. The copy is its owner's alone, like the file.
+        QTemporaryFile temporary(copy + QStringLiteral(".XXXXXX"));
+        const QByteArray bytes = onDisk(file);
+        const bool written = temporary.open() &&
+                             temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                             temporary.write(bytes) == bytes.size() && temporary.flush();
+        temporary.close();
+        if (!written || std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                                    QFile::encodeName(copy).constData()) != 0) {
+            QMessageBox message(
+                QMessageBox::Critical, tr("Not saved"),
+                tr("The copy %1 could not be written, so nothing was saved.").arg(copy),
+                QMessageBox::Ok, this);
+            message.setObjectName(QStringLiteral("saveFailed"));
+            message.exec();
+            return false;
+        }
+        temporary.setAutoRemove(false);
+    }
+    return true;
+}
+
+QByteArray EditorWindow::onDisk(const QString& name) const
+{
+    QFile file(m_modelDir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList EditorWindow::changedOnDisk() const
+{
+    QStringList changed;
+    for (const QString& name : examples::fileNames()) {
+        if (onDisk(name) != m_read.value(name))
+            changed << name;
+    }
+    return changed;
+}
+
+bool EditorWindow::confirmReplaceChangedFiles(const QStringList& names)
+{
+    QMessageBox question(QMessageBox::Warning, tr("Replace changes made on disk?"),
+                         tr("%1 changed on disk since this window read it; a save replaces "
+                            "what is there now with what this window shows.")
+                             .arg(names.join(tr(" and "))),
+                         QMessageBox::Save | QMessageBox::Cancel, this);
+    question.setObjectName(QStringLiteral("confirmReplace"));
+    question.setInformativeText(tr("Save anyway, or cancel and reload?"));
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Save;
+}
+
+void EditorWindow::watchFiles()
+{
+    QStringList paths{m_modelDir.path()};
+    for (const QString& name : examples::fileNames()) {
+        if (QFileInfo::exists(m_modelDir.filePath(name)))
+            paths << m_modelDir.filePath(name);
+    }
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    for (const QString& path : paths) {
+        if (!watched.contains(path))
+            m_watcher->addPath(path);
+    }
+}
+
+void EditorWindow::checkDisk()
+{
+    watchFiles();
+    QStringList changed;
+    for (const QString& name : changedOnDisk()) {
+        // Unless it is still what was there when "Keep mine" was chosen.
+        if (!m_keptOver.contains(name) || m_keptOver.value(name) != onDisk(name))
+            changed << name;
+    }
+    if (changed.isEmpty()) {
+        m_diskBanner->hide();
+        return;
+    }
+    showDiskBanner(changed);
+}
+
+void EditorWindow::showDiskBanner(const QStringList& changed)
+{
+    const bool edited = !m_undo->isClean();
+    m_diskText->setText(
+        edited ? tr("%1 changed on disk. Reload it, discarding your unsaved edits, or keep "
+                    "yours (a save then asks before replacing it).")
+                     .arg(changed.join(tr(" and ")))
+               : tr("%1 changed on disk.").arg(changed.join(tr(" and "))));
+    m_reloadButton->setText(edited ? tr("Reload (&discard mine)") : tr("Re&load"));
+    m_keepButton->setVisible(edited);
+    m_diskBanner->show();
 }

@@ -6,7 +6,12 @@
 // widget shows it, the button group as a row of buttons, a form for the
 // fields of what is selected, and Save, all through one CJsonOpt. Every
 // edit goes on an undo stack; closing or reloading with unsaved edits asks
-// first.
+// first. What navconf's check finds in the files is shown above the tree,
+// and a save that would drop it asks first and keeps a copy of each such
+// file; a change of the files on disk while the window is open is shown,
+// and a save over it asks first.
+
+#include "FileFindings.h"
 
 #include <CJsonOpt.h>
 
@@ -18,7 +23,11 @@
 class NavigationTree;
 class QAction;
 class QButtonGroup;
+class QFileSystemWatcher;
 class QFormLayout;
+class QFrame;
+class QPushButton;
+class QTimer;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -36,6 +45,7 @@ public:
     // Loads the configuration as the host would; modelDir is where the
     // library finds the files, for telling which of them did not load.
     explicit EditorWindow(const QDir& modelDir, QWidget* parent = nullptr);
+    ~EditorWindow() override;
 
     // What the window holds, as the next save writes it: the navigation map
     // with ids in pre-order, as the next load will number them; the buttons;
@@ -103,6 +113,21 @@ private:
     void reportFailedSave(const QByteArray& buttonsBefore, const QByteArray& navBefore);
     void refuseFourthLevel();
 
+    void showFindings();
+    void goToFinding(int index);
+    bool confirmDropFindings();
+    // Keeps each file with findings, as it is now, as NAME.dropped beside it.
+    bool keepDroppedCopies();
+    QByteArray onDisk(const QString& name) const;
+    // The files whose bytes differ from what the window read.
+    QStringList changedOnDisk() const;
+    bool confirmReplaceChangedFiles(const QStringList& names);
+    // Watches the files and their directory again: a save replaces a file,
+    // which ends the watch on it.
+    void watchFiles();
+    void checkDisk();
+    void showDiskBanner(const QStringList& changed);
+
     State state() const;
     Selection selection() const;
     // Puts the edit just made on the undo stack, as a change from what the
@@ -117,12 +142,22 @@ private:
     State m_recorded; // the state that the top of the undo stack leaves
     QStringList m_problems; // "name: reason" of each file that did not load
     QStringList m_broken; // those of them that are there, which a save replaces
+    QList<editor::FileFinding> m_findings;
+    QHash<QString, QByteArray> m_read; // each file as the window read it
+    QHash<QString, QByteArray> m_keptOver; // on disk when "Keep mine" was chosen
     QHash<QString, QIcon> m_icons;
     bool m_loadingForm = false;
 
     QUndoStack* m_undo = nullptr;
     QHash<QString, QAction*> m_actions;
     QLabel* m_problemBanner = nullptr;
+    QLabel* m_findingsBanner = nullptr;
+    QFrame* m_diskBanner = nullptr;
+    QLabel* m_diskText = nullptr;
+    QPushButton* m_reloadButton = nullptr;
+    QPushButton* m_keepButton = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_diskCheck = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
     QButtonGroup* m_buttonGroup = nullptr;
     QLabel* m_separatorLabel = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -543,6 +545,8 @@ TEST_F(Editor, AFileThatDidNotLoadIsShownAndASaveOverItAsksFirst)
         "ButtonGroupWidget.json: does not parse: object is missing after a comma at line 2, "
         "column 35"))
         << banner->text().toStdString();
+    clickEntry(*window, "首页");
+    type(*window, "nameEdit", "Start");
 
     QString question;
     answerNextMessage(QMessageBox::Cancel, question);
@@ -556,6 +560,159 @@ TEST_F(Editor, AFileThatDidNotLoadIsShownAndASaveOverItAsksFirst)
     EXPECT_EQ(dir.read(kButtonFile + ".broken"), typo);
     CJsonOpt loaded;
     EXPECT_TRUE(loaded.getButtonMap().contains("m_button1"));
+}
+
+namespace {
+
+// The samples with what the check flags: a misspelt member in a button, and
+// an entry below the third level.
+QByteArray flaggedButtons()
+{
+    return sample(kButtonFile).replace("\"name\": \"帮助 Help\"", "\"nmae\": \"帮助 Help\"");
+}
+
+QByteArray flaggedNavigation()
+{
+    QByteArray nav = sample(kNavFile);
+    const QByteArray servers = "\"items\": [\n                            ]";
+    const int at = int(nav.indexOf(servers));
+    return nav.replace(at, servers.size(),
+                       "\"items\": [\n                                {\"name\": \"Rack 1\"}\n"
+                       "                            ]");
+}
+
+// The link in the findings banner of the finding whose line contains text.
+QString findingLink(QLabel* banner, const QString& text)
+{
+    for (const QString& line : banner->text().split("<br>")) {
+        if (line.contains(text) && line.contains("href=\""))
+            return line.section("href=\"", 1).section('"', 0, 0);
+    }
+    return QString();
+}
+
+} // namespace
+
+// What the check finds is shown above the tree, each finding a link to its
+// place; an untouched window writes nothing; a save that would drop what
+// did not load as written asks first, naming it, and keeps the files as
+// they were beside them.
+TEST_F(Editor, WhatTheCheckFindsIsShownAndNeverDroppedSilently)
+{
+    dir.write(kButtonFile, flaggedButtons());
+    dir.write(kNavFile, flaggedNavigation());
+    const std::string untouched = files();
+    auto window = open();
+    auto* banner = window->findChild<QLabel*>("findings");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().contains("ButtonGroupWidget.json:23:9</a>: &quot;nmae&quot;"))
+        << banner->text().toStdString();
+    EXPECT_TRUE(banner->text().contains("NavigationWidget.json:")) << banner->text().toStdString();
+
+    const QString nmae = findingLink(banner, "nmae");
+    ASSERT_FALSE(nmae.isEmpty()) << banner->text().toStdString();
+    emit banner->linkActivated(nmae);
+    EXPECT_EQ(window->findChild<QLineEdit*>("keyEdit")->text(), "m_button3");
+    const QString rack = findingLink(banner, "third level");
+    ASSERT_FALSE(rack.isEmpty()) << banner->text().toStdString();
+    emit banner->linkActivated(rack);
+    ASSERT_TRUE(tree(*window)->currentItem());
+    EXPECT_EQ(tree(*window)->currentItem()->text(0), QStringLiteral("服务器 Servers"));
+
+    // Untouched: Save does nothing, by key or by call.
+    QString question;
+    answerNextMessage(QMessageBox::Save, question);
+    QTest::keySequence(window.get(), QKeySequence::Save);
+    EXPECT_TRUE(window->save());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+    EXPECT_FALSE(window->findChild<QAction*>("save")->isEnabled());
+    EXPECT_EQ(files(), untouched);
+
+    clickEntry(*window, "首页");
+    type(*window, "nameEdit", "Start");
+    answerNextMessage(QMessageBox::Cancel, question);
+    act(*window, "save");
+    EXPECT_TRUE(question.contains("nmae")) << question.toStdString();
+    EXPECT_TRUE(question.contains("third level")) << question.toStdString();
+    EXPECT_EQ(files(), untouched);
+
+    answerNextMessage(QMessageBox::Save, question);
+    act(*window, "save");
+    EXPECT_EQ(dir.read(kButtonFile + ".dropped"), flaggedButtons());
+    EXPECT_EQ(dir.read(kNavFile + ".dropped"), flaggedNavigation());
+    EXPECT_EQ(QFileInfo(dir.path(kNavFile + ".dropped")).permissions() & 0x0077, 0)
+        << "the copy is its owner's alone";
+    EXPECT_FALSE(dir.read(kButtonFile).contains("nmae"));
+    EXPECT_FALSE(banner->isVisible()) << "what was saved loads as written";
+    CJsonOpt loaded;
+    EXPECT_EQ(loaded.getNavMap().value(-1).at(0).second.name, "Start");
+}
+
+// Another program saves the files while the window is open: the window
+// says so, and offers Reload where it holds no edits, Reload (discarding)
+// or Keep mine where it does; a save over the other program's files asks
+// first. Its own saves are no change on disk.
+TEST_F(Editor, AChangeOnDiskIsShownAndNeverOverwrittenWithoutAsking)
+{
+    struct Row
+    {
+        const char* name;
+        bool edited;
+        const char* click; // "reloadFromDisk" or "keepMine"
+        QMessageBox::StandardButton saveAnswer; // NoButton: no save
+    } const rows[] = {
+        {"no edits, reload", false, "reloadFromDisk", QMessageBox::NoButton},
+        {"edits, reload discards them", true, "reloadFromDisk", QMessageBox::NoButton},
+        {"edits kept, save cancelled", true, "keepMine", QMessageBox::Cancel},
+        {"edits kept, saved over", true, "keepMine", QMessageBox::Save},
+    };
+    QByteArray theirs = sample(kNavFile);
+    theirs.replace("\"items\": [\n        {",
+                   "\"items\": [\n        {\"name\": \"Theirs\"},\n        {");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        auto window = open();
+        auto* banner = window->findChild<QWidget*>("changedOnDisk");
+        ASSERT_TRUE(banner);
+        if (row.edited) {
+            clickEntry(*window, "首页");
+            type(*window, "nameEdit", "Start");
+        }
+        // Another process saves, as a host does: a new file renamed over the old.
+        QProcess other;
+        other.start("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2.new\" && mv \"$2.new\" \"$2\"",
+                                "sh", QString::fromUtf8(theirs), dir.path(kNavFile)});
+        ASSERT_TRUE(other.waitForFinished(10000));
+        ASSERT_EQ(other.exitCode(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }, 5000));
+        auto* reload = window->findChild<QPushButton*>("reloadFromDisk");
+        auto* keep = window->findChild<QPushButton*>("keepMine");
+        EXPECT_EQ(keep->isVisible(), row.edited);
+        EXPECT_EQ(reload->text().contains("discard"), row.edited) << reload->text().toStdString();
+        QTest::mouseClick(window->findChild<QPushButton*>(row.click), Qt::LeftButton);
+        EXPECT_FALSE(banner->isVisible());
+        if (std::string(row.click) == "reloadFromDisk") {
+            EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0), "Theirs");
+            EXPECT_FALSE(window->isWindowModified());
+            continue;
+        }
+        EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0), "Start");
+        QString question;
+        answerNextMessage(row.saveAnswer, question);
+        act(*window, "save");
+        EXPECT_TRUE(question.contains(kNavFile)) << question.toStdString();
+        CJsonOpt loaded;
+        EXPECT_EQ(loaded.getNavMap().value(-1).at(0).second.name,
+                  row.saveAnswer == QMessageBox::Save ? "Start" : "Theirs");
+        if (row.saveAnswer != QMessageBox::Save)
+            continue;
+        // The window's own save is no change on disk.
+        QTest::qWait(500);
+        EXPECT_FALSE(banner->isVisible());
+    }
 }
 
 // Where the files cannot be written, Save says so, naming the files and
