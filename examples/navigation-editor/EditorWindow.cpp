@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -273,6 +274,7 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     auto* separatorLine = new QHBoxLayout;
     separatorLine->addWidget(new QLabel(tr("Separator path:")));
     m_separatorEdit = lineEdit(QStringLiteral("separatorEdit"));
+    m_separatorEdit->installEventFilter(this);
     separatorLine->addWidget(m_separatorEdit, 1);
     // Adding and removing buttons belongs to the button group.
     m_buttonBar = new QToolBar(tr("Buttons"));
@@ -311,6 +313,19 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
         record(tr("Move entry"), Selection{from, QString()});
     });
     connect(m_tree, &NavigationTree::dropRefused, this, &EditorWindow::refuseFourthLevel);
+    connect(m_tree, &NavigationTree::entryRenamed, this,
+            [this](QTreeWidgetItem* item, const QString& name) {
+                ST_NODE node = nodeOf(item);
+                if (node.name == name)
+                    return;
+                m_tree->setCurrentItem(item);
+                const Selection before = selection();
+                node.name = name;
+                setNodeOf(item, node);
+                refreshItem(item);
+                loadForm(node, false);
+                record(tr("Rename entry"), before);
+            });
     connect(m_separatorEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         const Selection before = selection();
         m_separator = text;
@@ -319,6 +334,11 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     });
     load();
     resize(1200, 700);
+    // Shown from the start, so that the first message does not move the
+    // layout.
+    statusBar()->showMessage(QString());
+    // Where a person starts: the entries.
+    m_tree->setFocus();
 }
 
 EditorWindow::~EditorWindow()
@@ -428,10 +448,13 @@ void EditorWindow::buildActions()
         make("addChildEntry", tr("Add &child"), tr("Child"),
              icon("go-next", QStyle::SP_FileDialogNewFolder),
              {QKeySequence(QStringLiteral("Ctrl+Shift+N"))}, [this] { addChildEntry(); }),
+        make("renameEntry", tr("Re&name entry"), tr("Rename"),
+             icon("edit-rename", QStyle::SP_FileDialogDetailedView), {QKeySequence(Qt::Key_F2)},
+             [this] { renameEntry(); }),
         make("removeEntry", tr("Re&move entry"), tr("Remove"),
              icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
              [this] { removeEntry(); }),
-        make("moveEntryUp", tr("Move &up"), tr("Up"), icon("go-up", QStyle::SP_ArrowUp),
+        make("moveEntryUp", tr("Move u&p"), tr("Up"), icon("go-up", QStyle::SP_ArrowUp),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Up"))}, [this] { moveEntryUp(); }),
         make("moveEntryDown", tr("Move &down"), tr("Down"), icon("go-down", QStyle::SP_ArrowDown),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Down"))}, [this] { moveEntryDown(); }),
@@ -445,7 +468,7 @@ void EditorWindow::buildActions()
     const QList<QAction*> buttonActions = {
         make("addButton", tr("Add &button"), QString(),
              icon("list-add", QStyle::SP_FileDialogNewFolder), {}, [this] { addButton(); }),
-        make("removeButton", tr("Remove b&utton"), QString(),
+        make("removeButton", tr("Remove bu&tton"), QString(),
              icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
              [this] { removeButton(); }),
     };
@@ -483,6 +506,11 @@ void EditorWindow::buildActions()
     bar->addSeparator();
     bar->addActions(entryActions);
     m_buttonBar->addActions(buttonActions);
+
+    // The entry actions, on the entry under the mouse, as a right click or
+    // the menu key gives them.
+    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_tree->addActions(entryActions);
 }
 
 void EditorWindow::buildForm()
@@ -514,6 +542,10 @@ void EditorWindow::buildForm()
     for (QLineEdit* edit :
          {m_nameEdit, m_iconEdit, m_dataEdit, m_webDataEdit, m_webTypeEdit, m_urlEdit})
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { storeForm(edit); });
+    // A field that has nothing of its own to undo leaves Undo and Redo to
+    // the window.
+    for (QLineEdit* edit : m_formBox->findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
     for (QSpinBox* edit : {m_usedEdit, m_optEdit, m_webEdit})
         connect(edit, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 [this, edit] { storeForm(edit); });
@@ -564,6 +596,7 @@ QIcon EditorWindow::iconFor(const QString& path)
 QTreeWidgetItem* EditorWindow::makeItem(const ST_NODE& node)
 {
     auto* item = new QTreeWidgetItem;
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     setNodeOf(item, node);
     refreshItem(item);
     return item;
@@ -638,14 +671,30 @@ void EditorWindow::rebuildButtonRow()
     m_buttonRow->addStretch(1);
     m_separatorLabel = new QLabel(tr("separator: %1").arg(m_separator));
     m_separatorLabel->setObjectName(QStringLiteral("separatorLabel"));
-    m_separatorLabel->setStyleSheet(QStringLiteral("QLabel { color: #555; }"));
+    // Quieter than the buttons, in the palette's colours: text faded toward
+    // the window, which keeps its contrast on a light palette and a dark one.
+    QPalette quiet = m_separatorLabel->palette();
+    const QColor text = quiet.color(QPalette::WindowText);
+    const QColor window = quiet.color(QPalette::Window);
+    quiet.setColor(QPalette::WindowText,
+                   QColor::fromRgbF(0.7 * text.redF() + 0.3 * window.redF(),
+                                    0.7 * text.greenF() + 0.3 * window.greenF(),
+                                    0.7 * text.blueF() + 0.3 * window.blueF()));
+    m_separatorLabel->setPalette(quiet);
     m_buttonRow->addWidget(m_separatorLabel);
 }
 
 void EditorWindow::selectEntry(QTreeWidgetItem* item)
 {
-    if (!item)
+    if (!item) {
+        // Nothing selected, unless a button is: an empty, disabled form.
+        if (m_selectedButton.isEmpty()) {
+            m_formBox->setTitle(tr("Selected"));
+            loadForm(ST_NODE(), false);
+        }
+        updateActions();
         return;
+    }
     m_selectedButton.clear();
     rebuildButtonRow();
     m_formBox->setTitle(
@@ -672,6 +721,9 @@ void EditorWindow::updateActions()
                              "indentEntry", "outdentEntry"})
         m_actions.value(QString::fromLatin1(name))->setEnabled(entry);
     m_actions.value(QStringLiteral("removeButton"))->setEnabled(!m_selectedButton.isEmpty());
+    m_actions.value(QStringLiteral("renameEntry"))->setEnabled(entry);
+    // With nothing selected there is nothing to type into.
+    m_formBox->setEnabled(entry || !m_selectedButton.isEmpty());
 }
 
 void EditorWindow::loadForm(const ST_NODE& node, bool button)
@@ -845,6 +897,14 @@ void EditorWindow::addChildEntry()
     record(tr("Add child entry"), before);
 }
 
+void EditorWindow::renameEntry()
+{
+    if (QTreeWidgetItem* current = m_tree->currentItem()) {
+        m_tree->scrollToItem(current);
+        m_tree->editItem(current, 0);
+    }
+}
+
 void EditorWindow::removeEntry()
 {
     QTreeWidgetItem* current = m_tree->currentItem();
@@ -960,6 +1020,21 @@ bool EditorWindow::maybeSave(const QString& question)
     case QMessageBox::Discard: return true;
     default: return false;
     }
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (edit && ((key->matches(QKeySequence::Undo) && !edit->isUndoAvailable()) ||
+                     (key->matches(QKeySequence::Redo) && !edit->isRedoAvailable()))) {
+            // Not taken: the shortcut goes to the window's action.
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event)

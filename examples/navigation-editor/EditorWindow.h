@@ -80,6 +80,8 @@ public slots:
     bool reload();
     void addEntry();
     void addChildEntry();
+    // Opens the name of the current entry for editing in place.
+    void renameEntry();
     void removeEntry();
     void moveEntryUp();
     void moveEntryDown();
@@ -90,6 +92,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load();

@@ -18,11 +18,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +33,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -715,6 +719,183 @@ TEST_F(Editor, AChangeOnDiskIsShownAndNeverOverwrittenWithoutAsking)
     }
 }
 
+// Where a person starts, with what a desktop tool offers: the focus in the
+// tree, the status bar from the start (no jump at its first message), F2,
+// a double click and the context menu on entries.
+TEST_F(Editor, OpensReadyForTheKeyboard)
+{
+    auto window = open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), tree(*window));
+    auto* status = window->findChild<QStatusBar*>();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+
+    // F2 and a double click open the name in place; Enter renames, one
+    // undo step.
+    struct Row
+    {
+        const char* how;
+        const char* entry;
+    } const rows[] = {{"F2", "告警"}, {"double click", "用户"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        const std::string before = held(*window);
+        const int steps = window->undoStack()->count();
+        clickEntry(*window, row.entry);
+        QTreeWidgetItem* item = tree(*window)->currentItem();
+        if (std::string(row.how) == "F2")
+            QTest::keyClick(tree(*window), Qt::Key_F2);
+        else
+            QTest::mouseDClick(tree(*window)->viewport(), Qt::LeftButton, {},
+                               tree(*window)->visualItemRect(item).center());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor) << "no editor in place";
+        ASSERT_TRUE(tree(*window)->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, "Renamed");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(item->text(0), "Renamed");
+        EXPECT_EQ(window->findChild<QLineEdit*>("nameEdit")->text(), "Renamed");
+        EXPECT_EQ(window->undoStack()->count(), steps + 1);
+        trigger(*window, "undo");
+        EXPECT_EQ(held(*window), before);
+        trigger(*window, "redo");
+    }
+
+    // The menu key on an entry offers the entry actions.
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered << action->objectName();
+        menu->close();
+    });
+    clickEntry(*window, "首页");
+    const QPoint at = tree(*window)->visualItemRect(tree(*window)->currentItem()).center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at,
+                              tree(*window)->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree(*window)->viewport(), &menuKey);
+    for (const char* name : {"addEntry", "addChildEntry", "renameEntry", "removeEntry",
+                             "moveEntryUp", "moveEntryDown", "indentEntry", "outdentEntry"})
+        EXPECT_TRUE(offered.contains(name)) << name << " in " << offered.join(' ').toStdString();
+}
+
+// Undo and Redo reach the window from a field of the form that has nothing
+// of its own to undo; in a field with typing of its own, they undo that.
+TEST_F(Editor, UndoReachesTheWindowFromAFieldWithNothingToUndo)
+{
+    auto window = open();
+    const std::string loaded = held(*window);
+    clickEntry(*window, "告警");
+    act(*window, "moveEntryUp");
+    ASSERT_EQ(window->undoStack()->count(), 1);
+    for (const char* field : {"nameEdit", "urlEdit", "separatorEdit"}) {
+        SCOPED_TRACE(field);
+        auto* edit = window->findChild<QLineEdit*>(field);
+        edit->setFocus();
+        QTest::keySequence(edit, QKeySequence::Undo);
+        EXPECT_EQ(held(*window), loaded);
+        QTest::keySequence(edit, QKeySequence::Redo);
+        EXPECT_NE(held(*window), loaded);
+    }
+    auto* name = window->findChild<QLineEdit*>("nameEdit");
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, "!");
+    const std::string typed = held(*window);
+    QTest::keySequence(name, QKeySequence::Undo);
+    EXPECT_FALSE(name->text().endsWith('!'));
+    EXPECT_EQ(tree(*window)->currentItem()->text(0), name->text())
+        << "the field and the tree agree";
+    EXPECT_EQ(window->undoStack()->count(), 1) << "typed and undone: no step";
+    EXPECT_NE(held(*window), typed);
+}
+
+// Each letter marks one item in its menu, and one menu in the bar.
+TEST_F(Editor, EveryMenuHasItsOwnMnemonics)
+{
+    auto window = open();
+    const auto mnemonic = [](const QString& text) {
+        const int at = int(text.indexOf('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QList<QAction*>> menus{window->menuBar()->actions()};
+    for (QAction* title : window->menuBar()->actions())
+        menus << title->menu()->actions();
+    for (const QList<QAction*>& actions : menus) {
+        QHash<QChar, QString> taken;
+        for (QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonic(action->text());
+            EXPECT_FALSE(letter.isNull()) << action->text().toStdString() << " has none";
+            EXPECT_FALSE(taken.contains(letter))
+                << action->text().toStdString() << " and " << taken.value(letter).toStdString();
+            taken.insert(letter, action->text());
+        }
+    }
+}
+
+// With nothing selected (no entries, no button chosen) the form takes no
+// typing that would go nowhere.
+TEST_F(Editor, TheFormIsDisabledWithNothingSelected)
+{
+    dir.write(kNavFile, "{\n    \"items\": [\n    ]\n}\n");
+    auto window = open();
+    EXPECT_FALSE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+    clickButton(*window, "m_button2");
+    EXPECT_TRUE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+    act(*window, "addEntry");
+    EXPECT_TRUE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+    act(*window, "removeEntry");
+    EXPECT_FALSE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+}
+
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The quiet text of the window keeps its contrast on a dark palette as on
+// a light one.
+TEST_F(Editor, ItsColoursComeFromThePalette)
+{
+    const QPalette original = QApplication::palette();
+    for (const QPalette& palette :
+         {QPalette(QColor(240, 240, 240)), QPalette(QColor(45, 45, 45))}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        QApplication::setPalette(palette);
+        auto window = open();
+        for (const char* name : {"separatorLabel", "findings"}) {
+            auto* label = window->findChild<QLabel*>(name);
+            ASSERT_TRUE(label) << name;
+            const QPalette shown = label->palette();
+            const QColor back = shown.color(label->backgroundRole());
+            EXPECT_GE(contrast(shown.color(label->foregroundRole()), back), 4.5) << name;
+        }
+    }
+    QApplication::setPalette(original);
+}
+
 // Where the files cannot be written, Save says so, naming the files and
 // what they hold, and the edits stay in the window.
 TEST_F(Editor, AFailedSaveSaysWhatTheFilesHoldAndKeepsTheEdits)
@@ -839,7 +1020,8 @@ TEST_F(Editor, RendersTheREADMEsPictures)
     EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kNavFile), sample(kNavFile));
 }
 
-// Help and the version need no display; a usage error exits with 2.
+// Help, the version and usage errors need no display; a usage error exits
+// with 2.
 TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
 {
     struct Row
@@ -852,8 +1034,9 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         {{"--help"}, false, 0, "--screenshot <FILE>"},
         {{"-h"}, false, 0, "--version"},
         {{"--version"}, false, 0, "navconfig-editor " NAVCONFIG_VERSION_STRING},
+        {{"--frobnicate"}, false, 2, "Unknown option 'frobnicate'"},
+        {{"--screenshot"}, false, 2, "Missing value after '--screenshot'"},
         {{"--frobnicate"}, true, 2, "Unknown option 'frobnicate'"},
-        {{"--screenshot"}, true, 2, "Missing value after '--screenshot'"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
