@@ -87,62 +87,34 @@ QSpinBox* numberEdit(const QString& objectName)
     return edit;
 }
 
-bool sameNode(const ST_NODE& a, const ST_NODE& b)
+// The entries of a navigation map in pre-order, down to the levels that
+// load.
+QVector<editor::Row> rowsOf(const NavMap& nav)
 {
-    const auto fields = [](const ST_NODE& n) {
-        return std::tie(n.name, n.used, n.opt, n.icon, n.web, n.data, n.webData, n.webType, n.url);
+    QVector<editor::Row> rows;
+    std::function<void(int, int)> walk = [&](int id, int level) {
+        for (const auto& entry : nav.value(id)) {
+            rows.append({level, entry.second});
+            if (level < NavigationTree::kLevelsThatLoad)
+                walk(entry.first, level + 1);
+        }
     };
-    return fields(a) == fields(b);
+    walk(-1, 1);
+    return rows;
 }
 
-// Same parents with the same children's ids, whatever the entries hold.
-bool sameShape(const NavMap& a, const NavMap& b)
-{
-    if (a.keys() != b.keys())
-        return false;
-    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
-        const auto& other = b.value(it.key());
-        if (other.size() != it.value().size())
-            return false;
-        for (int i = 0; i < other.size(); ++i) {
-            if (other.at(i).first != it.value().at(i).first)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool sameState(const EditorWindow::State& a, const EditorWindow::State& b)
-{
-    if (a.separator != b.separator || a.buttons.keys() != b.buttons.keys() ||
-        !sameShape(a.nav, b.nav))
-        return false;
-    for (auto it = a.buttons.constBegin(); it != a.buttons.constEnd(); ++it) {
-        if (!sameNode(it.value(), b.buttons.value(it.key())))
-            return false;
-    }
-    for (auto it = a.nav.constBegin(); it != a.nav.constEnd(); ++it) {
-        const auto& other = b.nav.value(it.key());
-        for (int i = 0; i < other.size(); ++i) {
-            if (!sameNode(other.at(i).second, it.value().at(i).second))
-                return false;
-        }
-    }
-    return true;
-}
-
-// One edit: what the window held before and after it. The edit is made
-// before the command is pushed, so the push's redo has nothing to do.
+// One edit: what it changed. The edit is made before the command is
+// pushed, so the push's redo has nothing to do; undo and redo work on the
+// state that the top of the stack leaves, which the window keeps.
 class EditCommand : public QUndoCommand
 {
 public:
-    EditCommand(const QString& text, EditorWindow* window, EditorWindow::State before,
-                EditorWindow::Selection selectedBefore, EditorWindow::State after,
-                EditorWindow::Selection selectedAfter, QString mergeKey)
+    EditCommand(const QString& text, EditorWindow* window, editor::Patch patch,
+                EditorWindow::Selection selectedBefore, EditorWindow::Selection selectedAfter,
+                QString mergeKey)
         : QUndoCommand(text)
         , m_window(window)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
+        , m_patch(std::move(patch))
         , m_selectedBefore(std::move(selectedBefore))
         , m_selectedAfter(std::move(selectedAfter))
         , m_mergeKey(std::move(mergeKey))
@@ -150,19 +122,29 @@ public:
 
     int id() const override { return m_mergeKey.isEmpty() ? -1 : 1; }
 
+    // Called while the window still records the state before next.
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* next = static_cast<const EditCommand*>(other);
         if (next->m_mergeKey != m_mergeKey)
             return false;
-        m_after = next->m_after;
+        EditorWindow::State before = m_window->recorded();
+        editor::revert(before, m_patch);
+        EditorWindow::State after = m_window->recorded();
+        editor::apply(after, next->m_patch);
+        m_patch = editor::diff(before, after);
         m_selectedAfter = next->m_selectedAfter;
         // Typed and typed away again: no step at all.
-        setObsolete(sameState(m_before, m_after));
+        setObsolete(m_patch.isEmpty());
         return true;
     }
 
-    void undo() override { m_window->restore(m_before, m_selectedBefore); }
+    void undo() override
+    {
+        EditorWindow::State state = m_window->recorded();
+        editor::revert(state, m_patch);
+        m_window->restore(state, m_selectedBefore);
+    }
 
     void redo() override
     {
@@ -170,13 +152,14 @@ public:
             m_made = false;
             return;
         }
-        m_window->restore(m_after, m_selectedAfter);
+        EditorWindow::State state = m_window->recorded();
+        editor::apply(state, m_patch);
+        m_window->restore(state, m_selectedAfter);
     }
 
 private:
     EditorWindow* m_window;
-    EditorWindow::State m_before;
-    EditorWindow::State m_after;
+    editor::Patch m_patch;
     EditorWindow::Selection m_selectedBefore;
     EditorWindow::Selection m_selectedAfter;
     QString m_mergeKey;
@@ -368,7 +351,7 @@ void EditorWindow::load()
     m_separator = m_config.getSeparatorPath();
     m_separatorEdit->setText(m_separator);
     m_selectedButton.clear();
-    fillTree(m_config.getNavMap());
+    fillTree(rowsOf(m_config.getNavMap()));
     rebuildButtonRow();
     showLoadProblems();
     showFindings();
@@ -613,22 +596,21 @@ void EditorWindow::refreshItem(QTreeWidgetItem* item)
     item->setForeground(1, brush);
 }
 
-void EditorWindow::fillTree(const NavMap& nav)
+void EditorWindow::fillTree(const QVector<editor::Row>& rows)
 {
     m_tree->clear();
-    std::function<void(QTreeWidgetItem*, int, int)> fill = [&](QTreeWidgetItem* parent, int id,
-                                                               int level) {
-        for (const auto& entry : nav.value(id)) {
-            QTreeWidgetItem* item = makeItem(entry.second);
-            if (parent)
-                parent->addChild(item);
-            else
-                m_tree->addTopLevelItem(item);
-            if (level < NavigationTree::kLevelsThatLoad)
-                fill(item, entry.first, level + 1);
-        }
-    };
-    fill(nullptr, -1, 1);
+    // The last item of each level so far: the parent of the next deeper row.
+    QVector<QTreeWidgetItem*> open(NavigationTree::kLevelsThatLoad + 1, nullptr);
+    for (const editor::Row& row : rows) {
+        QTreeWidgetItem* item = makeItem(row.node);
+        QTreeWidgetItem* parent = row.level > 1 ? open.value(row.level - 1) : nullptr;
+        if (parent)
+            parent->addChild(item);
+        else
+            m_tree->addTopLevelItem(item);
+        if (row.level < open.size())
+            open[row.level] = item;
+    }
     m_tree->expandAll();
 }
 
@@ -802,7 +784,10 @@ QMap<int, QList<QPair<int, ST_NODE>>> EditorWindow::navigationMap() const
 
 EditorWindow::State EditorWindow::state() const
 {
-    return {navigationMap(), m_buttons, m_separator};
+    State state{{}, m_buttons, m_separator};
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        state.rows.append({NavigationTree::levelOf(*it), nodeOf(*it)});
+    return state;
 }
 
 EditorWindow::Selection EditorWindow::selection() const
@@ -816,9 +801,10 @@ EditorWindow::Selection EditorWindow::selection() const
 void EditorWindow::record(const QString& text, const Selection& before, const QString& mergeKey)
 {
     State after = state();
-    if (sameState(after, m_recorded))
+    editor::Patch patch = editor::diff(m_recorded, after);
+    if (patch.isEmpty())
         return;
-    m_undo->push(new EditCommand(text, this, m_recorded, before, after, selection(), mergeKey));
+    m_undo->push(new EditCommand(text, this, std::move(patch), before, selection(), mergeKey));
     m_recorded = std::move(after);
 }
 
@@ -828,20 +814,18 @@ void EditorWindow::restore(const State& state, const Selection& selection)
     m_separator = state.separator;
     if (m_separatorEdit->text() != m_separator)
         m_separatorEdit->setText(m_separator);
-    if (sameShape(navigationMap(), state.nav)) {
-        // The ids are pre-order positions: an edit of fields keeps the
-        // tree, its scrolling and what is expanded.
-        QList<QTreeWidgetItem*> items;
-        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-            items << *it;
-        for (const auto& list : state.nav) {
-            for (const auto& entry : list) {
-                setNodeOf(items.at(entry.first), entry.second);
-                refreshItem(items.at(entry.first));
+    if (editor::sameShape(m_recorded, state)) {
+        // An edit of fields keeps the tree, its scrolling and what is
+        // expanded; only the entries that differ change.
+        int row = 0;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++row) {
+            if (!editor::sameNode(m_recorded.rows.at(row).node, state.rows.at(row).node)) {
+                setNodeOf(*it, state.rows.at(row).node);
+                refreshItem(*it);
             }
         }
     } else {
-        fillTree(state.nav);
+        fillTree(state.rows);
     }
     m_recorded = state;
     if (!selection.button.isEmpty() && m_buttons.contains(selection.button)) {

@@ -11,6 +11,7 @@
 // file; a change of the files on disk while the window is open is shown,
 // and a save over it asks first.
 
+#include "EditPatch.h"
 #include "FileFindings.h"
 
 #include <CJsonOpt.h>
@@ -64,12 +65,10 @@ public:
     };
 
     // The configuration as the window holds it, what an edit changes.
-    struct State
-    {
-        QMap<int, QList<QPair<int, ST_NODE>>> nav;
-        QMap<QString, ST_NODE> buttons;
-        QString separator;
-    };
+    using State = editor::Snapshot;
+
+    // The state that the top of the undo stack leaves.
+    const State& recorded() const { return m_recorded; }
 
     // Shows state and selection, as an undo or a redo does.
     void restore(const State& state, const Selection& selection);
@@ -99,7 +98,7 @@ private:
     void buildActions();
     void buildForm();
     void showLoadProblems();
-    void fillTree(const QMap<int, QList<QPair<int, ST_NODE>>>& nav);
+    void fillTree(const QVector<editor::Row>& rows);
     QTreeWidgetItem* makeItem(const ST_NODE& node);
     void refreshItem(QTreeWidgetItem* item);
     void rebuildButtonRow();
@@ -142,7 +141,7 @@ private:
     CJsonOpt m_config;
     QMap<QString, ST_NODE> m_buttons;
     QString m_separator;
-    State m_recorded; // the state that the top of the undo stack leaves
+    State m_recorded;
     QStringList m_problems; // "name: reason" of each file that did not load
     QStringList m_broken; // those of them that are there, which a save replaces
     QList<editor::FileFinding> m_findings;
