@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     examples::installTranslations(app);
+    EditorWindow::installQtTranslations(app);
     EditorWindow window(examples::configDir());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !save(window, dir, "navigation-editor.png"))

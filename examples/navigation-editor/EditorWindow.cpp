@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidgetItemIterator>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -322,6 +325,19 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     statusBar()->showMessage(QString());
     // Where a person starts: the entries.
     m_tree->setFocus();
+}
+
+void EditorWindow::installQtTranslations(QCoreApplication& app)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), dir) ||
+        !QCoreApplication::installTranslator(translator))
+        delete translator;
 }
 
 EditorWindow::~EditorWindow()

@@ -24,6 +24,7 @@
 class NavigationTree;
 class QAction;
 class QButtonGroup;
+class QCoreApplication;
 class QFileSystemWatcher;
 class QFormLayout;
 class QFrame;
@@ -56,6 +57,11 @@ public:
     QString separatorPath() const { return m_separator; }
 
     QUndoStack* undoStack() const { return m_undo; }
+
+    // Installs Qt's own translations (the buttons of message boxes, the
+    // line edits' menus) for the user's UI languages, where the system has
+    // them; the editor's own come from examples::installTranslations.
+    static void installQtTranslations(QCoreApplication& app);
 
     // What is selected: an entry by its place in the tree, or a button.
     struct Selection

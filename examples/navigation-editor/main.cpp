@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("navconfig editor"));
     // Before the configuration is loaded: it names the default button.
     examples::installTranslations(*app);
+    EditorWindow::installQtTranslations(*app);
     EditorWindow window(examples::configDir());
     window.show();
     if (parser.isSet(screenshot)) {

@@ -957,6 +957,38 @@ TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
               QStringLiteral("自定义项目"));
 }
 
+// With LANGUAGE=zh_CN the whole window speaks Chinese, as the sample
+// configuration does. Qt reads the UI languages once, at its start: the
+// window is shown in a second run of these tests under that language.
+TEST_F(Editor, SpeaksChineseWhereTheUserDoes)
+{
+    if (qEnvironmentVariable("NAVCONFIG_TEST_IN_CHINESE") != "1") {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NAVCONFIG_TEST_IN_CHINESE", "1");
+        environment.insert("LANGUAGE", "zh_CN");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=Editor.SpeaksChineseWhereTheUserDoes"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    QTranslator* translator = examples::installTranslations(
+        *qApp, QFileInfo(NAVCONFIG_EDITOR_FILE).absolutePath() + "/../translations");
+    ASSERT_TRUE(translator) << "no Chinese translation in the demo installation";
+    auto window = open();
+    EXPECT_EQ(window->menuBar()->actions().value(0)->text(), QStringLiteral("文件(&F)"));
+    EXPECT_EQ(window->findChild<QAction*>("save")->text(), QStringLiteral("保存(&S)"));
+    EXPECT_EQ(window->findChild<QToolButton*>("button:m_button1")->text(),
+              QStringLiteral("自定义项目"));
+}
+
 namespace {
 
 // Installs program as D/app/bin/NAME in tmp, with the samples in
