@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -402,8 +403,10 @@ void EditorWindow::buildActions()
                           const std::function<void()>& run) {
         auto* action = new QAction(image, text, this);
         action->setObjectName(QString::fromLatin1(name));
-        if (!iconText.isEmpty())
-            action->setIconText(iconText);
+        // Qt's own icon text keeps a translation's "(&S)" as "(S)".
+        QString plain = text;
+        plain.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(QLatin1Char('&'));
+        action->setIconText(iconText.isEmpty() ? plain.trimmed() : iconText);
         action->setShortcuts(keys);
         QString tip = action->text().remove(QLatin1Char('&'));
         if (!keys.isEmpty())

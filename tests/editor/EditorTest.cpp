@@ -1033,8 +1033,8 @@ TEST_F(Editor, RendersTheWindowToAPng)
     EXPECT_GE(shot.height(), 500);
 }
 
-// The README's pictures: the window as it opens, after an edit and with
-// its Edit menu open.
+// The README's pictures: the window as it opens, after an edit, with its
+// Edit menu open, and its two banners.
 TEST_F(Editor, RendersTheREADMEsPictures)
 {
     QTemporaryDir tmp;
@@ -1042,14 +1042,16 @@ TEST_F(Editor, RendersTheREADMEsPictures)
     EXPECT_EQ(runInstalled(tmp, NAVCONFIG_EDITOR_SCREENSHOTS_FILE, {tmp.path()}, error), 0)
         << error;
     for (const char* name :
-         {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png"}) {
+         {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png",
+          "navigation-editor-findings.png", "navigation-editor-changed-on-disk.png"}) {
         SCOPED_TRACE(name);
         const QImage shot(tmp.path() + "/" + name);
         EXPECT_GE(shot.width(), 800);
         EXPECT_GE(shot.height(), 500);
     }
-    // The edit was saved nowhere.
+    // The edit was saved nowhere, and the files are put back.
     EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kNavFile), sample(kNavFile));
+    EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kButtonFile), sample(kButtonFile));
 }
 
 // Help, the version and usage errors need no display; a usage error exits
