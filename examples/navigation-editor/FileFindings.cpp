@@ -56,7 +56,7 @@ private:
         const int start = ++m_pos;
         while (m_pos < m_text.size() && at() != '"')
             m_pos += at() == '\\' ? 2 : 1;
-        const QByteArray raw = m_text.mid(start, m_pos - start);
+        QByteArray raw = m_text.mid(start, m_pos - start);
         ++m_pos;
         return raw;
     }
