@@ -36,7 +36,7 @@ for extra in "$@"; do
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
         docs) ;; # doxygen is a default: the packages carry the API reference
         abi) packages+=(abigail-tools) ;;
-        packaging) packages+=(lintian) ;;
+        packaging) packages+=(lintian desktop-file-utils) ;;
         *) echo "setup-debian.sh: unknown extra '$extra'" >&2; exit 2 ;;
     esac
 done
