@@ -34,17 +34,22 @@ int main(int argc, char** argv)
     // the version and usage errors need no display, and a missing display
     // would abort the program before it could say what was wrong.
     std::unique_ptr<QCoreApplication> app(new QCoreApplication(argc, argv));
+    // The help speaks the user's language too.
+    examples::installTranslations(*app);
+    EditorWindow::installQtTranslations(*app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Shows and edits the navigation tree and the button group in %1.")
+        QCoreApplication::translate(
+            "main", "Shows and edits the navigation tree and the button group in %1.")
             .arg(QDir::toNativeSeparators(examples::configDir().path())));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
-        QStringLiteral("Render the window on the loaded configuration to a PNG file and exit."),
-        QStringLiteral("FILE"));
+        QCoreApplication::translate(
+            "main", "Render the window on the loaded configuration to a PNG file and exit."),
+        QCoreApplication::translate("main", "FILE"));
     parser.addOption(screenshot);
     // The window system's own options, which QApplication takes out of the
     // command line later: known here, so that they are no usage error.
@@ -62,8 +67,9 @@ int main(int argc, char** argv)
         parser.addOption(option);
     }
     if (!parser.parse(QCoreApplication::arguments())) {
-        fprintf(stderr, "%s: %s\nTry '%s --help'.\n", argv[0], qPrintable(parser.errorText()),
-                argv[0]);
+        fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(parser.errorText()),
+                qPrintable(QCoreApplication::translate("main", "Try '%1 --help'.")
+                               .arg(QString::fromLocal8Bit(argv[0]))));
         return kUsageError;
     }
     // Help and version: printed, and the program ends here.

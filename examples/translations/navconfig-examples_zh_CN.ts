@@ -439,4 +439,23 @@ Your edits are still here; save again once the files can be written.</source>
         <translation>自定义项目</translation>
     </message>
 </context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Shows and edits the navigation tree and the button group in %1.</source>
+        <translation>显示并编辑 %1 中的导航树和按钮组。</translation>
+    </message>
+    <message>
+        <source>Render the window on the loaded configuration to a PNG file and exit.</source>
+        <translation>将载入配置后的窗口渲染为 PNG 文件，然后退出。</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation>请尝试“%1 --help”。</translation>
+    </message>
+</context>
 </TS>

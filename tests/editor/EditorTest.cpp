@@ -1064,6 +1064,7 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         bool display;
         int exitCode;
         const char* says;
+        const char* language = "en";
     } const rows[] = {
         {{"--help"}, false, 0, "--screenshot <FILE>"},
         {{"-h"}, false, 0, "--version"},
@@ -1071,9 +1072,11 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         {{"--frobnicate"}, false, 2, "Unknown option 'frobnicate'"},
         {{"--screenshot"}, false, 2, "Missing value after '--screenshot'"},
         {{"--frobnicate"}, true, 2, "Unknown option 'frobnicate'"},
+        {{"--help"}, false, 0, "将载入配置后的窗口渲染为 PNG 文件", "zh_CN"},
+        {{"--frobnicate"}, false, 2, "请尝试", "zh_CN"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.args.join(' ').toStdString());
+        SCOPED_TRACE(row.args.join(' ').toStdString() + " in " + row.language);
         QProcess editor;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY");
@@ -1081,6 +1084,7 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         environment.remove("QT_QPA_PLATFORM");
         if (row.display)
             environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("LANGUAGE", row.language);
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         editor.setProcessEnvironment(environment);
         editor.start(NAVCONFIG_EDITOR_FILE, row.args);
