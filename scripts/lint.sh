@@ -19,6 +19,7 @@ for qt_major in 5 6; do
         platform/fileutil/CFileUtil.cpp examples/navconf/main.cpp examples/navconf/FileCheck.cpp \
         examples/common/ConfigFiles.cpp examples/navigation-editor/EditorWindow.cpp \
         examples/navigation-editor/NavigationTree.cpp examples/navigation-editor/main.cpp \
+        examples/navigation-editor/FileFindings.cpp examples/navigation-editor/EditPatch.cpp \
         docs/screenshots/EditorScreenshots.cpp 2> >(grep -v " warnings generated" >&2)
 done
 echo "lint: clean"

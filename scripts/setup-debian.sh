@@ -25,16 +25,18 @@ packages=(
     # The sample's names are Chinese: without a CJK font the editor draws
     # them as boxes.
     fonts-wqy-microhei
+    # Qt's own strings (message boxes) in the user's language.
+    qttranslations5-l10n
 )
 for extra in "$@"; do
     case $extra in
-        qt6) packages+=(qt6-l10n-tools) ;;
+        qt6) packages+=(qt6-l10n-tools qt6-translations-l10n) ;;
         bench) packages+=(libbenchmark-dev) ;;
         lint) packages+=(clang-format clang-tidy git) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
         docs) ;; # doxygen is a default: the packages carry the API reference
         abi) packages+=(abigail-tools) ;;
-        packaging) packages+=(lintian) ;;
+        packaging) packages+=(lintian desktop-file-utils) ;;
         *) echo "setup-debian.sh: unknown extra '$extra'" >&2; exit 2 ;;
     esac
 done

@@ -12,29 +12,39 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidgetItemIterator>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <tuple>
 
@@ -64,6 +74,15 @@ QLineEdit* lineEdit(const QString& objectName)
     return edit;
 }
 
+// A banner in the palette's colours for notes, which stand out from the
+// window on a light palette and a dark one alike.
+void bannerLook(QWidget* banner)
+{
+    banner->setAutoFillBackground(true);
+    banner->setBackgroundRole(QPalette::ToolTipBase);
+    banner->setForegroundRole(QPalette::ToolTipText);
+}
+
 QSpinBox* numberEdit(const QString& objectName)
 {
     auto* edit = new QSpinBox;
@@ -72,62 +91,34 @@ QSpinBox* numberEdit(const QString& objectName)
     return edit;
 }
 
-bool sameNode(const ST_NODE& a, const ST_NODE& b)
+// The entries of a navigation map in pre-order, down to the levels that
+// load.
+QVector<editor::Row> rowsOf(const NavMap& nav)
 {
-    const auto fields = [](const ST_NODE& n) {
-        return std::tie(n.name, n.used, n.opt, n.icon, n.web, n.data, n.webData, n.webType, n.url);
+    QVector<editor::Row> rows;
+    std::function<void(int, int)> walk = [&](int id, int level) {
+        for (const auto& entry : nav.value(id)) {
+            rows.append({level, entry.second});
+            if (level < NavigationTree::kLevelsThatLoad)
+                walk(entry.first, level + 1);
+        }
     };
-    return fields(a) == fields(b);
+    walk(-1, 1);
+    return rows;
 }
 
-// Same parents with the same children's ids, whatever the entries hold.
-bool sameShape(const NavMap& a, const NavMap& b)
-{
-    if (a.keys() != b.keys())
-        return false;
-    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
-        const auto& other = b.value(it.key());
-        if (other.size() != it.value().size())
-            return false;
-        for (int i = 0; i < other.size(); ++i) {
-            if (other.at(i).first != it.value().at(i).first)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool sameState(const EditorWindow::State& a, const EditorWindow::State& b)
-{
-    if (a.separator != b.separator || a.buttons.keys() != b.buttons.keys() ||
-        !sameShape(a.nav, b.nav))
-        return false;
-    for (auto it = a.buttons.constBegin(); it != a.buttons.constEnd(); ++it) {
-        if (!sameNode(it.value(), b.buttons.value(it.key())))
-            return false;
-    }
-    for (auto it = a.nav.constBegin(); it != a.nav.constEnd(); ++it) {
-        const auto& other = b.nav.value(it.key());
-        for (int i = 0; i < other.size(); ++i) {
-            if (!sameNode(other.at(i).second, it.value().at(i).second))
-                return false;
-        }
-    }
-    return true;
-}
-
-// One edit: what the window held before and after it. The edit is made
-// before the command is pushed, so the push's redo has nothing to do.
+// One edit: what it changed. The edit is made before the command is
+// pushed, so the push's redo has nothing to do; undo and redo work on the
+// state that the top of the stack leaves, which the window keeps.
 class EditCommand : public QUndoCommand
 {
 public:
-    EditCommand(const QString& text, EditorWindow* window, EditorWindow::State before,
-                EditorWindow::Selection selectedBefore, EditorWindow::State after,
-                EditorWindow::Selection selectedAfter, QString mergeKey)
+    EditCommand(const QString& text, EditorWindow* window, editor::Patch patch,
+                EditorWindow::Selection selectedBefore, EditorWindow::Selection selectedAfter,
+                QString mergeKey)
         : QUndoCommand(text)
         , m_window(window)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
+        , m_patch(std::move(patch))
         , m_selectedBefore(std::move(selectedBefore))
         , m_selectedAfter(std::move(selectedAfter))
         , m_mergeKey(std::move(mergeKey))
@@ -135,19 +126,29 @@ public:
 
     int id() const override { return m_mergeKey.isEmpty() ? -1 : 1; }
 
+    // Called while the window still records the state before next.
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* next = static_cast<const EditCommand*>(other);
         if (next->m_mergeKey != m_mergeKey)
             return false;
-        m_after = next->m_after;
+        EditorWindow::State before = m_window->recorded();
+        editor::revert(before, m_patch);
+        EditorWindow::State after = m_window->recorded();
+        editor::apply(after, next->m_patch);
+        m_patch = editor::diff(before, after);
         m_selectedAfter = next->m_selectedAfter;
         // Typed and typed away again: no step at all.
-        setObsolete(sameState(m_before, m_after));
+        setObsolete(m_patch.isEmpty());
         return true;
     }
 
-    void undo() override { m_window->restore(m_before, m_selectedBefore); }
+    void undo() override
+    {
+        EditorWindow::State state = m_window->recorded();
+        editor::revert(state, m_patch);
+        m_window->restore(state, m_selectedBefore);
+    }
 
     void redo() override
     {
@@ -155,13 +156,14 @@ public:
             m_made = false;
             return;
         }
-        m_window->restore(m_after, m_selectedAfter);
+        EditorWindow::State state = m_window->recorded();
+        editor::apply(state, m_patch);
+        m_window->restore(state, m_selectedAfter);
     }
 
 private:
     EditorWindow* m_window;
-    EditorWindow::State m_before;
-    EditorWindow::State m_after;
+    editor::Patch m_patch;
     EditorWindow::Selection m_selectedBefore;
     EditorWindow::Selection m_selectedAfter;
     QString m_mergeKey;
@@ -178,8 +180,25 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     setWindowTitle(QDir::toNativeSeparators(modelDir.path())
                        .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
                    QStringLiteral("[*]"));
-    connect(m_undo, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean); });
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        setWindowModified(!clean);
+        m_actions.value(QStringLiteral("save"))->setEnabled(!clean);
+        // What the changed-on-disk banner offers depends on unsaved edits.
+        if (m_diskBanner->isVisible())
+            checkDisk();
+    });
+    // Saves replace the files, so the directory tells of a new file where
+    // the watch on the old one ends. Events come in bursts: one look after
+    // them.
+    m_watcher = new QFileSystemWatcher(this);
+    m_diskCheck = new QTimer(this);
+    m_diskCheck->setSingleShot(true);
+    m_diskCheck->setInterval(100);
+    connect(m_diskCheck, &QTimer::timeout, this, &EditorWindow::checkDisk);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_diskCheck,
+            QOverload<>::of(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_diskCheck,
+            QOverload<>::of(&QTimer::start));
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -189,6 +208,46 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     m_problemBanner->setStyleSheet(QStringLiteral("QLabel { background: #fdecea; color: #8a1c12; "
                                                   "border: 1px solid #e0a39b; padding: 6px; }"));
     layout->addWidget(m_problemBanner);
+
+    m_findingsBanner = new QLabel;
+    m_findingsBanner->setObjectName(QStringLiteral("findings"));
+    m_findingsBanner->setWordWrap(true);
+    m_findingsBanner->setTextFormat(Qt::RichText);
+    m_findingsBanner->setFrameShape(QFrame::StyledPanel);
+    m_findingsBanner->setMargin(6);
+    bannerLook(m_findingsBanner);
+    connect(m_findingsBanner, &QLabel::linkActivated, this, [this](const QString& link) {
+        goToFinding(link.section(QLatin1Char(':'), 1).toInt());
+    });
+    layout->addWidget(m_findingsBanner);
+
+    m_diskBanner = new QFrame;
+    m_diskBanner->setObjectName(QStringLiteral("changedOnDisk"));
+    m_diskBanner->setFrameShape(QFrame::StyledPanel);
+    bannerLook(m_diskBanner);
+    auto* diskLayout = new QHBoxLayout(m_diskBanner);
+    m_diskText = new QLabel;
+    m_diskText->setWordWrap(true);
+    diskLayout->addWidget(m_diskText, 1);
+    m_reloadButton = new QPushButton;
+    m_reloadButton->setObjectName(QStringLiteral("reloadFromDisk"));
+    diskLayout->addWidget(m_reloadButton);
+    m_keepButton = new QPushButton(tr("&Keep mine"));
+    m_keepButton->setObjectName(QStringLiteral("keepMine"));
+    diskLayout->addWidget(m_keepButton);
+    m_diskBanner->hide();
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] {
+        // The button says whether edits go: no second question.
+        m_config = CJsonOpt();
+        load();
+        statusBar()->showMessage(tr("Reloaded %1 and %2").arg(kButtonFile, kNavFile), 5000);
+    });
+    connect(m_keepButton, &QPushButton::clicked, this, [this] {
+        for (const QString& name : examples::fileNames())
+            m_keptOver.insert(name, onDisk(name));
+        m_diskBanner->hide();
+    });
+    layout->addWidget(m_diskBanner);
 
     auto* buttonBox = new QGroupBox(tr("Button group (%1)").arg(kButtonFile));
     auto* buttonBoxLayout = new QVBoxLayout(buttonBox);
@@ -202,6 +261,7 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     auto* separatorLine = new QHBoxLayout;
     separatorLine->addWidget(new QLabel(tr("Separator path:")));
     m_separatorEdit = lineEdit(QStringLiteral("separatorEdit"));
+    m_separatorEdit->installEventFilter(this);
     separatorLine->addWidget(m_separatorEdit, 1);
     // Adding and removing buttons belongs to the button group.
     m_buttonBar = new QToolBar(tr("Buttons"));
@@ -240,6 +300,19 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
         record(tr("Move entry"), Selection{from, QString()});
     });
     connect(m_tree, &NavigationTree::dropRefused, this, &EditorWindow::refuseFourthLevel);
+    connect(m_tree, &NavigationTree::entryRenamed, this,
+            [this](QTreeWidgetItem* item, const QString& name) {
+                ST_NODE node = nodeOf(item);
+                if (node.name == name)
+                    return;
+                m_tree->setCurrentItem(item);
+                const Selection before = selection();
+                node.name = name;
+                setNodeOf(item, node);
+                refreshItem(item);
+                loadForm(node, false);
+                record(tr("Rename entry"), before);
+            });
     connect(m_separatorEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         const Selection before = selection();
         m_separator = text;
@@ -248,13 +321,42 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     });
     load();
     resize(1200, 700);
+    // Shown from the start, so that the first message does not move the
+    // layout.
+    statusBar()->showMessage(QString());
+    // Where a person starts: the entries.
+    m_tree->setFocus();
+}
+
+void EditorWindow::installQtTranslations(QCoreApplication& app)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), dir) ||
+        !QCoreApplication::installTranslator(translator))
+        delete translator;
+}
+
+EditorWindow::~EditorWindow()
+{
+    // The undo stack outlives the members, and tells of its end.
+    m_undo->disconnect(this);
 }
 
 void EditorWindow::load()
 {
     m_problems.clear();
     m_broken.clear();
+    m_findings.clear();
+    m_read.clear();
+    m_keptOver.clear();
     for (const QString& name : examples::fileNames()) {
+        m_read.insert(name, onDisk(name));
+        m_findings << editor::findingsIn(name, m_read.value(name));
         const examples::FileStatus status = examples::statusOf(m_modelDir, name);
         if (status.loads)
             continue;
@@ -266,11 +368,15 @@ void EditorWindow::load()
     m_separator = m_config.getSeparatorPath();
     m_separatorEdit->setText(m_separator);
     m_selectedButton.clear();
-    fillTree(m_config.getNavMap());
+    fillTree(rowsOf(m_config.getNavMap()));
     rebuildButtonRow();
     showLoadProblems();
+    showFindings();
+    m_diskBanner->hide();
+    watchFiles();
     m_recorded = state();
     m_undo->clear();
+    m_actions.value(QStringLiteral("save"))->setEnabled(false);
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
     updateActions();
@@ -297,8 +403,10 @@ void EditorWindow::buildActions()
                           const std::function<void()>& run) {
         auto* action = new QAction(image, text, this);
         action->setObjectName(QString::fromLatin1(name));
-        if (!iconText.isEmpty())
-            action->setIconText(iconText);
+        // Qt's own icon text keeps a translation's "(&S)" as "(S)".
+        QString plain = text;
+        plain.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(QLatin1Char('&'));
+        action->setIconText(iconText.isEmpty() ? plain.trimmed() : iconText);
         action->setShortcuts(keys);
         QString tip = action->text().remove(QLatin1Char('&'));
         if (!keys.isEmpty())
@@ -342,10 +450,13 @@ void EditorWindow::buildActions()
         make("addChildEntry", tr("Add &child"), tr("Child"),
              icon("go-next", QStyle::SP_FileDialogNewFolder),
              {QKeySequence(QStringLiteral("Ctrl+Shift+N"))}, [this] { addChildEntry(); }),
+        make("renameEntry", tr("Re&name entry"), tr("Rename"),
+             icon("edit-rename", QStyle::SP_FileDialogDetailedView), {QKeySequence(Qt::Key_F2)},
+             [this] { renameEntry(); }),
         make("removeEntry", tr("Re&move entry"), tr("Remove"),
              icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
              [this] { removeEntry(); }),
-        make("moveEntryUp", tr("Move &up"), tr("Up"), icon("go-up", QStyle::SP_ArrowUp),
+        make("moveEntryUp", tr("Move u&p"), tr("Up"), icon("go-up", QStyle::SP_ArrowUp),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Up"))}, [this] { moveEntryUp(); }),
         make("moveEntryDown", tr("Move &down"), tr("Down"), icon("go-down", QStyle::SP_ArrowDown),
              {QKeySequence(QStringLiteral("Ctrl+Shift+Down"))}, [this] { moveEntryDown(); }),
@@ -359,7 +470,7 @@ void EditorWindow::buildActions()
     const QList<QAction*> buttonActions = {
         make("addButton", tr("Add &button"), QString(),
              icon("list-add", QStyle::SP_FileDialogNewFolder), {}, [this] { addButton(); }),
-        make("removeButton", tr("Remove b&utton"), QString(),
+        make("removeButton", tr("Remove bu&tton"), QString(),
              icon("list-remove", QStyle::SP_TrashIcon), {QKeySequence(Qt::Key_Delete)},
              [this] { removeButton(); }),
     };
@@ -397,6 +508,11 @@ void EditorWindow::buildActions()
     bar->addSeparator();
     bar->addActions(entryActions);
     m_buttonBar->addActions(buttonActions);
+
+    // The entry actions, on the entry under the mouse, as a right click or
+    // the menu key gives them.
+    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_tree->addActions(entryActions);
 }
 
 void EditorWindow::buildForm()
@@ -428,6 +544,10 @@ void EditorWindow::buildForm()
     for (QLineEdit* edit :
          {m_nameEdit, m_iconEdit, m_dataEdit, m_webDataEdit, m_webTypeEdit, m_urlEdit})
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { storeForm(edit); });
+    // A field that has nothing of its own to undo leaves Undo and Redo to
+    // the window.
+    for (QLineEdit* edit : m_formBox->findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
     for (QSpinBox* edit : {m_usedEdit, m_optEdit, m_webEdit})
         connect(edit, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 [this, edit] { storeForm(edit); });
@@ -478,6 +598,7 @@ QIcon EditorWindow::iconFor(const QString& path)
 QTreeWidgetItem* EditorWindow::makeItem(const ST_NODE& node)
 {
     auto* item = new QTreeWidgetItem;
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     setNodeOf(item, node);
     refreshItem(item);
     return item;
@@ -494,22 +615,21 @@ void EditorWindow::refreshItem(QTreeWidgetItem* item)
     item->setForeground(1, brush);
 }
 
-void EditorWindow::fillTree(const NavMap& nav)
+void EditorWindow::fillTree(const QVector<editor::Row>& rows)
 {
     m_tree->clear();
-    std::function<void(QTreeWidgetItem*, int, int)> fill = [&](QTreeWidgetItem* parent, int id,
-                                                               int level) {
-        for (const auto& entry : nav.value(id)) {
-            QTreeWidgetItem* item = makeItem(entry.second);
-            if (parent)
-                parent->addChild(item);
-            else
-                m_tree->addTopLevelItem(item);
-            if (level < NavigationTree::kLevelsThatLoad)
-                fill(item, entry.first, level + 1);
-        }
-    };
-    fill(nullptr, -1, 1);
+    // The last item of each level so far: the parent of the next deeper row.
+    QVector<QTreeWidgetItem*> open(NavigationTree::kLevelsThatLoad + 1, nullptr);
+    for (const editor::Row& row : rows) {
+        QTreeWidgetItem* item = makeItem(row.node);
+        QTreeWidgetItem* parent = row.level > 1 ? open.value(row.level - 1) : nullptr;
+        if (parent)
+            parent->addChild(item);
+        else
+            m_tree->addTopLevelItem(item);
+        if (row.level < open.size())
+            open[row.level] = item;
+    }
     m_tree->expandAll();
 }
 
@@ -552,14 +672,30 @@ void EditorWindow::rebuildButtonRow()
     m_buttonRow->addStretch(1);
     m_separatorLabel = new QLabel(tr("separator: %1").arg(m_separator));
     m_separatorLabel->setObjectName(QStringLiteral("separatorLabel"));
-    m_separatorLabel->setStyleSheet(QStringLiteral("QLabel { color: #555; }"));
+    // Quieter than the buttons, in the palette's colours: text faded toward
+    // the window, which keeps its contrast on a light palette and a dark one.
+    QPalette quiet = m_separatorLabel->palette();
+    const QColor text = quiet.color(QPalette::WindowText);
+    const QColor window = quiet.color(QPalette::Window);
+    quiet.setColor(QPalette::WindowText,
+                   QColor::fromRgbF(0.7 * text.redF() + 0.3 * window.redF(),
+                                    0.7 * text.greenF() + 0.3 * window.greenF(),
+                                    0.7 * text.blueF() + 0.3 * window.blueF()));
+    m_separatorLabel->setPalette(quiet);
     m_buttonRow->addWidget(m_separatorLabel);
 }
 
 void EditorWindow::selectEntry(QTreeWidgetItem* item)
 {
-    if (!item)
+    if (!item) {
+        // Nothing selected, unless a button is: an empty, disabled form.
+        if (m_selectedButton.isEmpty()) {
+            m_formBox->setTitle(tr("Selected"));
+            loadForm(ST_NODE(), false);
+        }
+        updateActions();
         return;
+    }
     m_selectedButton.clear();
     rebuildButtonRow();
     m_formBox->setTitle(
@@ -586,6 +722,9 @@ void EditorWindow::updateActions()
                              "indentEntry", "outdentEntry"})
         m_actions.value(QString::fromLatin1(name))->setEnabled(entry);
     m_actions.value(QStringLiteral("removeButton"))->setEnabled(!m_selectedButton.isEmpty());
+    m_actions.value(QStringLiteral("renameEntry"))->setEnabled(entry);
+    // With nothing selected there is nothing to type into.
+    m_formBox->setEnabled(entry || !m_selectedButton.isEmpty());
 }
 
 void EditorWindow::loadForm(const ST_NODE& node, bool button)
@@ -664,7 +803,10 @@ QMap<int, QList<QPair<int, ST_NODE>>> EditorWindow::navigationMap() const
 
 EditorWindow::State EditorWindow::state() const
 {
-    return {navigationMap(), m_buttons, m_separator};
+    State state{{}, m_buttons, m_separator};
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        state.rows.append({NavigationTree::levelOf(*it), nodeOf(*it)});
+    return state;
 }
 
 EditorWindow::Selection EditorWindow::selection() const
@@ -678,9 +820,10 @@ EditorWindow::Selection EditorWindow::selection() const
 void EditorWindow::record(const QString& text, const Selection& before, const QString& mergeKey)
 {
     State after = state();
-    if (sameState(after, m_recorded))
+    editor::Patch patch = editor::diff(m_recorded, after);
+    if (patch.isEmpty())
         return;
-    m_undo->push(new EditCommand(text, this, m_recorded, before, after, selection(), mergeKey));
+    m_undo->push(new EditCommand(text, this, std::move(patch), before, selection(), mergeKey));
     m_recorded = std::move(after);
 }
 
@@ -690,20 +833,18 @@ void EditorWindow::restore(const State& state, const Selection& selection)
     m_separator = state.separator;
     if (m_separatorEdit->text() != m_separator)
         m_separatorEdit->setText(m_separator);
-    if (sameShape(navigationMap(), state.nav)) {
-        // The ids are pre-order positions: an edit of fields keeps the
-        // tree, its scrolling and what is expanded.
-        QList<QTreeWidgetItem*> items;
-        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-            items << *it;
-        for (const auto& list : state.nav) {
-            for (const auto& entry : list) {
-                setNodeOf(items.at(entry.first), entry.second);
-                refreshItem(items.at(entry.first));
+    if (editor::sameShape(m_recorded, state)) {
+        // An edit of fields keeps the tree, its scrolling and what is
+        // expanded; only the entries that differ change.
+        int row = 0;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++row) {
+            if (!editor::sameNode(m_recorded.rows.at(row).node, state.rows.at(row).node)) {
+                setNodeOf(*it, state.rows.at(row).node);
+                refreshItem(*it);
             }
         }
     } else {
-        fillTree(state.nav);
+        fillTree(state.rows);
     }
     m_recorded = state;
     if (!selection.button.isEmpty() && m_buttons.contains(selection.button)) {
@@ -757,6 +898,14 @@ void EditorWindow::addChildEntry()
     current->setExpanded(true);
     m_tree->setCurrentItem(item);
     record(tr("Add child entry"), before);
+}
+
+void EditorWindow::renameEntry()
+{
+    if (QTreeWidgetItem* current = m_tree->currentItem()) {
+        m_tree->scrollToItem(current);
+        m_tree->editItem(current, 0);
+    }
 }
 
 void EditorWindow::removeEntry()
@@ -876,6 +1025,21 @@ bool EditorWindow::maybeSave(const QString& question)
     }
 }
 
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (edit && ((key->matches(QKeySequence::Undo) && !edit->isUndoAvailable()) ||
+                     (key->matches(QKeySequence::Redo) && !edit->isRedoAvailable()))) {
+            // Not taken: the shortcut goes to the window's action.
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void EditorWindow::closeEvent(QCloseEvent* event)
 {
     if (maybeSave(tr("Save them before closing?")))
@@ -886,7 +1050,18 @@ void EditorWindow::closeEvent(QCloseEvent* event)
 
 bool EditorWindow::save()
 {
+    // The files hold what the window shows: a write could only lose what
+    // they hold beyond it.
+    if (m_undo->isClean()) {
+        statusBar()->showMessage(tr("No changes to save"), 5000);
+        return true;
+    }
+    const QStringList changed = changedOnDisk();
+    if (!changed.isEmpty() && !confirmReplaceChangedFiles(changed))
+        return false;
     if (!m_broken.isEmpty() && !confirmSaveOverBrokenFiles())
+        return false;
+    if (!m_findings.isEmpty() && (!confirmDropFindings() || !keepDroppedCopies()))
         return false;
     const QByteArray buttonsBefore = [&] {
         QFile file(m_modelDir.filePath(kButtonFile));
@@ -905,6 +1080,15 @@ bool EditorWindow::save()
         m_problems.clear();
         m_broken.clear();
         showLoadProblems();
+        m_findings.clear();
+        m_keptOver.clear();
+        for (const QString& name : examples::fileNames()) {
+            m_read.insert(name, onDisk(name));
+            m_findings << editor::findingsIn(name, m_read.value(name));
+        }
+        showFindings();
+        m_diskBanner->hide();
+        watchFiles();
         m_undo->setClean();
         statusBar()->showMessage(tr("Saved %1 and %2").arg(kButtonFile, kNavFile), 5000);
         return true;
@@ -941,4 +1125,183 @@ void EditorWindow::reportFailedSave(const QByteArray& buttonsBefore, const QByte
                         QMessageBox::Ok, this);
     message.setObjectName(QStringLiteral("saveFailed"));
     message.exec();
+}
+
+void EditorWindow::showFindings()
+{
+    m_findingsBanner->setVisible(!m_findings.isEmpty());
+    if (m_findings.isEmpty())
+        return;
+    // Enough to act on; the rest is a count, and navconf check lists all.
+    const int shown = 8;
+    QString text = tr("<b>Loaded, but not as written</b> (a save drops or changes this):");
+    for (int i = 0; i < m_findings.size() && i < shown; ++i) {
+        const editor::FileFinding& finding = m_findings.at(i);
+        const QString where =
+            QStringLiteral("%1:%2:%3").arg(finding.file).arg(finding.line).arg(finding.column);
+        const bool place = !finding.button.isEmpty() || !finding.entry.isEmpty();
+        text +=
+            QStringLiteral("<br>") +
+            (place ? QStringLiteral("<a href=\"finding:%1\">%2</a>").arg(i).arg(where) : where) +
+            QStringLiteral(": ") + finding.message.toHtmlEscaped();
+    }
+    if (m_findings.size() > shown)
+        text += QStringLiteral("<br>") + tr("and %n more (navconf check lists them all)", nullptr,
+                                            int(m_findings.size()) - shown);
+    m_findingsBanner->setText(text);
+}
+
+void EditorWindow::goToFinding(int index)
+{
+    if (index < 0 || index >= m_findings.size())
+        return;
+    const editor::FileFinding& finding = m_findings.at(index);
+    if (!finding.button.isEmpty() && m_buttons.contains(finding.button)) {
+        selectButton(finding.button);
+        if (QWidget* button = findChild<QToolButton*>(QStringLiteral("button:") + finding.button))
+            button->setFocus();
+        return;
+    }
+    if (QTreeWidgetItem* item = m_tree->itemAt(finding.entry)) {
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item);
+        m_tree->setFocus();
+    }
+}
+
+bool EditorWindow::confirmDropFindings()
+{
+    QStringList files;
+    QStringList lines;
+    for (const editor::FileFinding& finding : m_findings) {
+        if (!files.contains(finding.file))
+            files << finding.file;
+        lines << QStringLiteral("%1:%2:%3: %4")
+                     .arg(finding.file)
+                     .arg(finding.line)
+                     .arg(finding.column)
+                     .arg(finding.message);
+    }
+    QStringList copies;
+    for (const QString& file : files)
+        copies << file + QStringLiteral(".dropped");
+    QMessageBox question(QMessageBox::Warning, tr("Drop what did not load as written?"),
+                         tr("A save writes what loaded, and drops this:"),
+                         QMessageBox::Save | QMessageBox::Cancel, this);
+    question.setObjectName(QStringLiteral("confirmDrop"));
+    question.setInformativeText(
+        tr("A copy of the files as they are now is kept as %1. Save anyway?")
+            .arg(copies.join(QStringLiteral(", "))));
+    question.setDetailedText(lines.join(QLatin1Char('\n')));
+    // The box's text is what a reader sees first: the first findings in it.
+    question.setText(question.text() + QStringLiteral("\n\n") +
+                     QStringList(lines.mid(0, 8)).join(QLatin1Char('\n')) +
+                     (lines.size() > 8 ? QStringLiteral("\n...") : QString()));
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Save;
+}
+
+bool EditorWindow::keepDroppedCopies()
+{
+    QStringList files;
+    for (const editor::FileFinding& finding : m_findings) {
+        if (!files.contains(finding.file))
+            files << finding.file;
+    }
+    for (const QString& file : files) {
+        const QString copy = m_modelDir.filePath(file + QStringLiteral(".dropped"));
+        // Written beside the copy's name and renamed over it: a rename
+        // replaces whatever lies there, a symlink too, and never writes
+        // through it. The copy is its owner's alone, like the file.
+        QTemporaryFile temporary(copy + QStringLiteral(".XXXXXX"));
+        const QByteArray bytes = onDisk(file);
+        const bool written = temporary.open() &&
+                             temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                             temporary.write(bytes) == bytes.size() && temporary.flush();
+        temporary.close();
+        if (!written || std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                                    QFile::encodeName(copy).constData()) != 0) {
+            QMessageBox message(
+                QMessageBox::Critical, tr("Not saved"),
+                tr("The copy %1 could not be written, so nothing was saved.").arg(copy),
+                QMessageBox::Ok, this);
+            message.setObjectName(QStringLiteral("saveFailed"));
+            message.exec();
+            return false;
+        }
+        temporary.setAutoRemove(false);
+    }
+    return true;
+}
+
+QByteArray EditorWindow::onDisk(const QString& name) const
+{
+    QFile file(m_modelDir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList EditorWindow::changedOnDisk() const
+{
+    QStringList changed;
+    for (const QString& name : examples::fileNames()) {
+        if (onDisk(name) != m_read.value(name))
+            changed << name;
+    }
+    return changed;
+}
+
+bool EditorWindow::confirmReplaceChangedFiles(const QStringList& names)
+{
+    QMessageBox question(QMessageBox::Warning, tr("Replace changes made on disk?"),
+                         tr("%1 changed on disk since this window read it; a save replaces "
+                            "what is there now with what this window shows.")
+                             .arg(names.join(tr(" and "))),
+                         QMessageBox::Save | QMessageBox::Cancel, this);
+    question.setObjectName(QStringLiteral("confirmReplace"));
+    question.setInformativeText(tr("Save anyway, or cancel and reload?"));
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Save;
+}
+
+void EditorWindow::watchFiles()
+{
+    QStringList paths{m_modelDir.path()};
+    for (const QString& name : examples::fileNames()) {
+        if (QFileInfo::exists(m_modelDir.filePath(name)))
+            paths << m_modelDir.filePath(name);
+    }
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    for (const QString& path : paths) {
+        if (!watched.contains(path))
+            m_watcher->addPath(path);
+    }
+}
+
+void EditorWindow::checkDisk()
+{
+    watchFiles();
+    QStringList changed;
+    for (const QString& name : changedOnDisk()) {
+        // Unless it is still what was there when "Keep mine" was chosen.
+        if (!m_keptOver.contains(name) || m_keptOver.value(name) != onDisk(name))
+            changed << name;
+    }
+    if (changed.isEmpty()) {
+        m_diskBanner->hide();
+        return;
+    }
+    showDiskBanner(changed);
+}
+
+void EditorWindow::showDiskBanner(const QStringList& changed)
+{
+    const bool edited = !m_undo->isClean();
+    m_diskText->setText(
+        edited ? tr("%1 changed on disk. Reload it, discarding your unsaved edits, or keep "
+                    "yours (a save then asks before replacing it).")
+                     .arg(changed.join(tr(" and ")))
+               : tr("%1 changed on disk.").arg(changed.join(tr(" and "))));
+    m_reloadButton->setText(edited ? tr("Reload (&discard mine)") : tr("Re&load"));
+    m_keepButton->setVisible(edited);
+    m_diskBanner->show();
 }

@@ -6,7 +6,13 @@
 // widget shows it, the button group as a row of buttons, a form for the
 // fields of what is selected, and Save, all through one CJsonOpt. Every
 // edit goes on an undo stack; closing or reloading with unsaved edits asks
-// first.
+// first. What navconf's check finds in the files is shown above the tree,
+// and a save that would drop it asks first and keeps a copy of each such
+// file; a change of the files on disk while the window is open is shown,
+// and a save over it asks first.
+
+#include "EditPatch.h"
+#include "FileFindings.h"
 
 #include <CJsonOpt.h>
 
@@ -18,7 +24,12 @@
 class NavigationTree;
 class QAction;
 class QButtonGroup;
+class QCoreApplication;
+class QFileSystemWatcher;
 class QFormLayout;
+class QFrame;
+class QPushButton;
+class QTimer;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -36,6 +47,7 @@ public:
     // Loads the configuration as the host would; modelDir is where the
     // library finds the files, for telling which of them did not load.
     explicit EditorWindow(const QDir& modelDir, QWidget* parent = nullptr);
+    ~EditorWindow() override;
 
     // What the window holds, as the next save writes it: the navigation map
     // with ids in pre-order, as the next load will number them; the buttons;
@@ -46,6 +58,11 @@ public:
 
     QUndoStack* undoStack() const { return m_undo; }
 
+    // Installs Qt's own translations (the buttons of message boxes, the
+    // line edits' menus) for the user's UI languages, where the system has
+    // them; the editor's own come from examples::installTranslations.
+    static void installQtTranslations(QCoreApplication& app);
+
     // What is selected: an entry by its place in the tree, or a button.
     struct Selection
     {
@@ -54,12 +71,10 @@ public:
     };
 
     // The configuration as the window holds it, what an edit changes.
-    struct State
-    {
-        QMap<int, QList<QPair<int, ST_NODE>>> nav;
-        QMap<QString, ST_NODE> buttons;
-        QString separator;
-    };
+    using State = editor::Snapshot;
+
+    // The state that the top of the undo stack leaves.
+    const State& recorded() const { return m_recorded; }
 
     // Shows state and selection, as an undo or a redo does.
     void restore(const State& state, const Selection& selection);
@@ -70,6 +85,8 @@ public slots:
     bool reload();
     void addEntry();
     void addChildEntry();
+    // Opens the name of the current entry for editing in place.
+    void renameEntry();
     void removeEntry();
     void moveEntryUp();
     void moveEntryDown();
@@ -80,13 +97,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load();
     void buildActions();
     void buildForm();
     void showLoadProblems();
-    void fillTree(const QMap<int, QList<QPair<int, ST_NODE>>>& nav);
+    void fillTree(const QVector<editor::Row>& rows);
     QTreeWidgetItem* makeItem(const ST_NODE& node);
     void refreshItem(QTreeWidgetItem* item);
     void rebuildButtonRow();
@@ -103,6 +121,21 @@ private:
     void reportFailedSave(const QByteArray& buttonsBefore, const QByteArray& navBefore);
     void refuseFourthLevel();
 
+    void showFindings();
+    void goToFinding(int index);
+    bool confirmDropFindings();
+    // Keeps each file with findings, as it is now, as NAME.dropped beside it.
+    bool keepDroppedCopies();
+    QByteArray onDisk(const QString& name) const;
+    // The files whose bytes differ from what the window read.
+    QStringList changedOnDisk() const;
+    bool confirmReplaceChangedFiles(const QStringList& names);
+    // Watches the files and their directory again: a save replaces a file,
+    // which ends the watch on it.
+    void watchFiles();
+    void checkDisk();
+    void showDiskBanner(const QStringList& changed);
+
     State state() const;
     Selection selection() const;
     // Puts the edit just made on the undo stack, as a change from what the
@@ -114,15 +147,25 @@ private:
     CJsonOpt m_config;
     QMap<QString, ST_NODE> m_buttons;
     QString m_separator;
-    State m_recorded; // the state that the top of the undo stack leaves
+    State m_recorded;
     QStringList m_problems; // "name: reason" of each file that did not load
     QStringList m_broken; // those of them that are there, which a save replaces
+    QList<editor::FileFinding> m_findings;
+    QHash<QString, QByteArray> m_read; // each file as the window read it
+    QHash<QString, QByteArray> m_keptOver; // on disk when "Keep mine" was chosen
     QHash<QString, QIcon> m_icons;
     bool m_loadingForm = false;
 
     QUndoStack* m_undo = nullptr;
     QHash<QString, QAction*> m_actions;
     QLabel* m_problemBanner = nullptr;
+    QLabel* m_findingsBanner = nullptr;
+    QFrame* m_diskBanner = nullptr;
+    QLabel* m_diskText = nullptr;
+    QPushButton* m_reloadButton = nullptr;
+    QPushButton* m_keepButton = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_diskCheck = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
     QButtonGroup* m_buttonGroup = nullptr;
     QLabel* m_separatorLabel = nullptr;

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,10 +31,46 @@ void expandSubtree(QTreeWidgetItem* item)
         expandSubtree(item->child(i));
 }
 
+// Hands a name typed in place to the tree's owner, which makes the rename
+// an edit of its own (an undo step) rather than a change of the item.
+class RenameDelegate : public QStyledItemDelegate
+{
+public:
+    RenameDelegate(QObject* parent, std::function<void(const QModelIndex&, const QString&)> renamed)
+        : QStyledItemDelegate(parent), m_renamed(std::move(renamed))
+    { }
+
+    // The name is renamed in place; the url is edited in the form.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index)
+                                   : nullptr;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        if (const auto* edit = qobject_cast<QLineEdit*>(editor))
+            m_renamed(index, edit->text());
+    }
+
+private:
+    std::function<void(const QModelIndex&, const QString&)> m_renamed;
+};
+
 } // namespace
 
 NavigationTree::NavigationTree(QWidget* parent) : QTreeWidget(parent)
 {
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // A double click anywhere on the row renames: the url beside the name
+    // is edited in the form.
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { editItem(item, 0); });
+    setItemDelegate(new RenameDelegate(this, [this](const QModelIndex& index, const QString& name) {
+        if (QTreeWidgetItem* item = itemFromIndex(index))
+            emit entryRenamed(item, name);
+    }));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);

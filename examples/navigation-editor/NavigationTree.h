@@ -4,7 +4,8 @@
 
 // The navigation tree of navconfig-editor: a QTreeWidget whose entries move
 // by drag and drop within it, never below the three levels that the library
-// loads.
+// loads, and are renamed in place (F2, a double click), which the tree
+// reports instead of changing the item.
 
 #include <QTreeWidget>
 
@@ -52,6 +53,8 @@ signals:
     void entryDropped(const QList<int>& from);
     // A drop would put entries below the third level.
     void dropRefused();
+    // The name typed in place for an entry; the item is unchanged.
+    void entryRenamed(QTreeWidgetItem* item, const QString& name);
 
 protected:
     QStringList mimeTypes() const override;

@@ -18,25 +18,11 @@
 #include <QPixmap>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr int kUsageError = 2;
-
-// Whether the command line asks only for text: help or the version need
-// no display, so they are answered before the window system is opened.
-bool asksOnlyForText(int argc, char** argv)
-{
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -44,38 +30,57 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("navconfig-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NAVCONFIG_VERSION_STRING));
-    std::unique_ptr<QCoreApplication> app(asksOnlyForText(argc, argv)
-                                              ? new QCoreApplication(argc, argv)
-                                              : new QApplication(argc, argv));
+    // The command line is read before the window system is opened: help,
+    // the version and usage errors need no display, and a missing display
+    // would abort the program before it could say what was wrong.
+    std::unique_ptr<QCoreApplication> app(new QCoreApplication(argc, argv));
+    // The help speaks the user's language too.
+    examples::installTranslations(*app);
+    EditorWindow::installQtTranslations(*app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Shows and edits the navigation tree and the button group in %1.")
+        QCoreApplication::translate(
+            "main", "Shows and edits the navigation tree and the button group in %1.")
             .arg(QDir::toNativeSeparators(examples::configDir().path())));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
-        QStringLiteral("Render the window on the loaded configuration to a PNG file and exit."),
-        QStringLiteral("FILE"));
+        QCoreApplication::translate(
+            "main", "Render the window on the loaded configuration to a PNG file and exit."),
+        QCoreApplication::translate("main", "FILE"));
     parser.addOption(screenshot);
+    // The window system's own options, which QApplication takes out of the
+    // command line later: known here, so that they are no usage error.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon",
+                             "icon", "style", "stylesheet", "display", "session"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
     if (!parser.parse(QCoreApplication::arguments())) {
-        fprintf(stderr, "%s: %s\nTry '%s --help'.\n", argv[0], qPrintable(parser.errorText()),
-                argv[0]);
+        fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(parser.errorText()),
+                qPrintable(QCoreApplication::translate("main", "Try '%1 --help'.")
+                               .arg(QString::fromLocal8Bit(argv[0]))));
         return kUsageError;
     }
     // Help and version: printed, and the program ends here.
     parser.process(QCoreApplication::arguments());
-    if (!qobject_cast<QApplication*>(app.get())) {
-        // One of the text options was the value of another, as in
-        // --screenshot --help.
-        app.reset();
-        app.reset(new QApplication(argc, argv));
-    }
+    app.reset();
+    app.reset(new QApplication(argc, argv));
 
     QApplication::setApplicationDisplayName(QStringLiteral("navconfig editor"));
     // Before the configuration is loaded: it names the default button.
     examples::installTranslations(*app);
+    EditorWindow::installQtTranslations(*app);
     EditorWindow window(examples::configDir());
     window.show();
     if (parser.isSet(screenshot)) {

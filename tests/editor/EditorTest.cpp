@@ -13,14 +13,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -28,6 +33,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -543,6 +549,8 @@ TEST_F(Editor, AFileThatDidNotLoadIsShownAndASaveOverItAsksFirst)
         "ButtonGroupWidget.json: does not parse: object is missing after a comma at line 2, "
         "column 35"))
         << banner->text().toStdString();
+    clickEntry(*window, "首页");
+    type(*window, "nameEdit", "Start");
 
     QString question;
     answerNextMessage(QMessageBox::Cancel, question);
@@ -556,6 +564,336 @@ TEST_F(Editor, AFileThatDidNotLoadIsShownAndASaveOverItAsksFirst)
     EXPECT_EQ(dir.read(kButtonFile + ".broken"), typo);
     CJsonOpt loaded;
     EXPECT_TRUE(loaded.getButtonMap().contains("m_button1"));
+}
+
+namespace {
+
+// The samples with what the check flags: a misspelt member in a button, and
+// an entry below the third level.
+QByteArray flaggedButtons()
+{
+    return sample(kButtonFile).replace("\"name\": \"帮助 Help\"", "\"nmae\": \"帮助 Help\"");
+}
+
+QByteArray flaggedNavigation()
+{
+    QByteArray nav = sample(kNavFile);
+    const QByteArray servers = "\"items\": [\n                            ]";
+    const int at = int(nav.indexOf(servers));
+    return nav.replace(at, servers.size(),
+                       "\"items\": [\n                                {\"name\": \"Rack 1\"}\n"
+                       "                            ]");
+}
+
+// The link in the findings banner of the finding whose line contains text.
+QString findingLink(QLabel* banner, const QString& text)
+{
+    for (const QString& line : banner->text().split("<br>")) {
+        if (line.contains(text) && line.contains("href=\""))
+            return line.section("href=\"", 1).section('"', 0, 0);
+    }
+    return QString();
+}
+
+} // namespace
+
+// What the check finds is shown above the tree, each finding a link to its
+// place; an untouched window writes nothing; a save that would drop what
+// did not load as written asks first, naming it, and keeps the files as
+// they were beside them.
+TEST_F(Editor, WhatTheCheckFindsIsShownAndNeverDroppedSilently)
+{
+    dir.write(kButtonFile, flaggedButtons());
+    dir.write(kNavFile, flaggedNavigation());
+    const std::string untouched = files();
+    auto window = open();
+    auto* banner = window->findChild<QLabel*>("findings");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().contains("ButtonGroupWidget.json:23:9</a>: &quot;nmae&quot;"))
+        << banner->text().toStdString();
+    EXPECT_TRUE(banner->text().contains("NavigationWidget.json:")) << banner->text().toStdString();
+
+    const QString nmae = findingLink(banner, "nmae");
+    ASSERT_FALSE(nmae.isEmpty()) << banner->text().toStdString();
+    emit banner->linkActivated(nmae);
+    EXPECT_EQ(window->findChild<QLineEdit*>("keyEdit")->text(), "m_button3");
+    const QString rack = findingLink(banner, "third level");
+    ASSERT_FALSE(rack.isEmpty()) << banner->text().toStdString();
+    emit banner->linkActivated(rack);
+    ASSERT_TRUE(tree(*window)->currentItem());
+    EXPECT_EQ(tree(*window)->currentItem()->text(0), QStringLiteral("服务器 Servers"));
+
+    // Untouched: Save does nothing, by key or by call.
+    QString question;
+    answerNextMessage(QMessageBox::Save, question);
+    QTest::keySequence(window.get(), QKeySequence::Save);
+    EXPECT_TRUE(window->save());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+    EXPECT_FALSE(window->findChild<QAction*>("save")->isEnabled());
+    EXPECT_EQ(files(), untouched);
+
+    clickEntry(*window, "首页");
+    type(*window, "nameEdit", "Start");
+    answerNextMessage(QMessageBox::Cancel, question);
+    act(*window, "save");
+    EXPECT_TRUE(question.contains("nmae")) << question.toStdString();
+    EXPECT_TRUE(question.contains("third level")) << question.toStdString();
+    EXPECT_EQ(files(), untouched);
+
+    answerNextMessage(QMessageBox::Save, question);
+    act(*window, "save");
+    EXPECT_EQ(dir.read(kButtonFile + ".dropped"), flaggedButtons());
+    EXPECT_EQ(dir.read(kNavFile + ".dropped"), flaggedNavigation());
+    EXPECT_EQ(QFileInfo(dir.path(kNavFile + ".dropped")).permissions() & 0x0077, 0)
+        << "the copy is its owner's alone";
+    EXPECT_FALSE(dir.read(kButtonFile).contains("nmae"));
+    EXPECT_FALSE(banner->isVisible()) << "what was saved loads as written";
+    CJsonOpt loaded;
+    EXPECT_EQ(loaded.getNavMap().value(-1).at(0).second.name, "Start");
+}
+
+// Another program saves the files while the window is open: the window
+// says so, and offers Reload where it holds no edits, Reload (discarding)
+// or Keep mine where it does; a save over the other program's files asks
+// first. Its own saves are no change on disk.
+TEST_F(Editor, AChangeOnDiskIsShownAndNeverOverwrittenWithoutAsking)
+{
+    struct Row
+    {
+        const char* name;
+        bool edited;
+        const char* click; // "reloadFromDisk" or "keepMine"
+        QMessageBox::StandardButton saveAnswer; // NoButton: no save
+    } const rows[] = {
+        {"no edits, reload", false, "reloadFromDisk", QMessageBox::NoButton},
+        {"edits, reload discards them", true, "reloadFromDisk", QMessageBox::NoButton},
+        {"edits kept, save cancelled", true, "keepMine", QMessageBox::Cancel},
+        {"edits kept, saved over", true, "keepMine", QMessageBox::Save},
+    };
+    QByteArray theirs = sample(kNavFile);
+    theirs.replace("\"items\": [\n        {",
+                   "\"items\": [\n        {\"name\": \"Theirs\"},\n        {");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        auto window = open();
+        auto* banner = window->findChild<QWidget*>("changedOnDisk");
+        ASSERT_TRUE(banner);
+        if (row.edited) {
+            clickEntry(*window, "首页");
+            type(*window, "nameEdit", "Start");
+        }
+        // Another process saves, as a host does: a new file renamed over the old.
+        QProcess other;
+        other.start("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2.new\" && mv \"$2.new\" \"$2\"",
+                                "sh", QString::fromUtf8(theirs), dir.path(kNavFile)});
+        ASSERT_TRUE(other.waitForFinished(10000));
+        ASSERT_EQ(other.exitCode(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }, 5000));
+        auto* reload = window->findChild<QPushButton*>("reloadFromDisk");
+        auto* keep = window->findChild<QPushButton*>("keepMine");
+        EXPECT_EQ(keep->isVisible(), row.edited);
+        EXPECT_EQ(reload->text().contains("discard"), row.edited) << reload->text().toStdString();
+        QTest::mouseClick(window->findChild<QPushButton*>(row.click), Qt::LeftButton);
+        EXPECT_FALSE(banner->isVisible());
+        if (std::string(row.click) == "reloadFromDisk") {
+            EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0), "Theirs");
+            EXPECT_FALSE(window->isWindowModified());
+            continue;
+        }
+        EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0), "Start");
+        QString question;
+        answerNextMessage(row.saveAnswer, question);
+        act(*window, "save");
+        EXPECT_TRUE(question.contains(kNavFile)) << question.toStdString();
+        CJsonOpt loaded;
+        EXPECT_EQ(loaded.getNavMap().value(-1).at(0).second.name,
+                  row.saveAnswer == QMessageBox::Save ? "Start" : "Theirs");
+        if (row.saveAnswer != QMessageBox::Save)
+            continue;
+        // The window's own save is no change on disk.
+        QTest::qWait(500);
+        EXPECT_FALSE(banner->isVisible());
+    }
+}
+
+// Where a person starts, with what a desktop tool offers: the focus in the
+// tree, the status bar from the start (no jump at its first message), F2,
+// a double click and the context menu on entries.
+TEST_F(Editor, OpensReadyForTheKeyboard)
+{
+    auto window = open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), tree(*window));
+    auto* status = window->findChild<QStatusBar*>();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+
+    // F2 and a double click open the name in place; Enter renames, one
+    // undo step.
+    struct Row
+    {
+        const char* how;
+        const char* entry;
+    } const rows[] = {{"F2", "告警"}, {"double click", "用户"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        const std::string before = held(*window);
+        const int steps = window->undoStack()->count();
+        clickEntry(*window, row.entry);
+        QTreeWidgetItem* item = tree(*window)->currentItem();
+        if (std::string(row.how) == "F2")
+            QTest::keyClick(tree(*window), Qt::Key_F2);
+        else
+            QTest::mouseDClick(tree(*window)->viewport(), Qt::LeftButton, {},
+                               tree(*window)->visualItemRect(item).center());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor) << "no editor in place";
+        ASSERT_TRUE(tree(*window)->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, "Renamed");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(item->text(0), "Renamed");
+        EXPECT_EQ(window->findChild<QLineEdit*>("nameEdit")->text(), "Renamed");
+        EXPECT_EQ(window->undoStack()->count(), steps + 1);
+        trigger(*window, "undo");
+        EXPECT_EQ(held(*window), before);
+        trigger(*window, "redo");
+    }
+
+    // The menu key on an entry offers the entry actions.
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered << action->objectName();
+        menu->close();
+    });
+    clickEntry(*window, "首页");
+    const QPoint at = tree(*window)->visualItemRect(tree(*window)->currentItem()).center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at,
+                              tree(*window)->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree(*window)->viewport(), &menuKey);
+    for (const char* name : {"addEntry", "addChildEntry", "renameEntry", "removeEntry",
+                             "moveEntryUp", "moveEntryDown", "indentEntry", "outdentEntry"})
+        EXPECT_TRUE(offered.contains(name)) << name << " in " << offered.join(' ').toStdString();
+}
+
+// Undo and Redo reach the window from a field of the form that has nothing
+// of its own to undo; in a field with typing of its own, they undo that.
+TEST_F(Editor, UndoReachesTheWindowFromAFieldWithNothingToUndo)
+{
+    auto window = open();
+    const std::string loaded = held(*window);
+    clickEntry(*window, "告警");
+    act(*window, "moveEntryUp");
+    ASSERT_EQ(window->undoStack()->count(), 1);
+    for (const char* field : {"nameEdit", "urlEdit", "separatorEdit"}) {
+        SCOPED_TRACE(field);
+        auto* edit = window->findChild<QLineEdit*>(field);
+        edit->setFocus();
+        QTest::keySequence(edit, QKeySequence::Undo);
+        EXPECT_EQ(held(*window), loaded);
+        QTest::keySequence(edit, QKeySequence::Redo);
+        EXPECT_NE(held(*window), loaded);
+    }
+    auto* name = window->findChild<QLineEdit*>("nameEdit");
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, "!");
+    const std::string typed = held(*window);
+    QTest::keySequence(name, QKeySequence::Undo);
+    EXPECT_FALSE(name->text().endsWith('!'));
+    EXPECT_EQ(tree(*window)->currentItem()->text(0), name->text())
+        << "the field and the tree agree";
+    EXPECT_EQ(window->undoStack()->count(), 1) << "typed and undone: no step";
+    EXPECT_NE(held(*window), typed);
+}
+
+// Each letter marks one item in its menu, and one menu in the bar.
+TEST_F(Editor, EveryMenuHasItsOwnMnemonics)
+{
+    auto window = open();
+    const auto mnemonic = [](const QString& text) {
+        const int at = int(text.indexOf('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QList<QAction*>> menus{window->menuBar()->actions()};
+    for (QAction* title : window->menuBar()->actions())
+        menus << title->menu()->actions();
+    for (const QList<QAction*>& actions : menus) {
+        QHash<QChar, QString> taken;
+        for (QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonic(action->text());
+            EXPECT_FALSE(letter.isNull()) << action->text().toStdString() << " has none";
+            EXPECT_FALSE(taken.contains(letter))
+                << action->text().toStdString() << " and " << taken.value(letter).toStdString();
+            taken.insert(letter, action->text());
+        }
+    }
+}
+
+// With nothing selected (no entries, no button chosen) the form takes no
+// typing that would go nowhere.
+TEST_F(Editor, TheFormIsDisabledWithNothingSelected)
+{
+    dir.write(kNavFile, "{\n    \"items\": [\n    ]\n}\n");
+    auto window = open();
+    EXPECT_FALSE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+    clickButton(*window, "m_button2");
+    EXPECT_TRUE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+    act(*window, "addEntry");
+    EXPECT_TRUE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+    act(*window, "removeEntry");
+    EXPECT_FALSE(window->findChild<QLineEdit*>("nameEdit")->isEnabled());
+}
+
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The quiet text of the window keeps its contrast on a dark palette as on
+// a light one.
+TEST_F(Editor, ItsColoursComeFromThePalette)
+{
+    const QPalette original = QApplication::palette();
+    for (const QPalette& palette :
+         {QPalette(QColor(240, 240, 240)), QPalette(QColor(45, 45, 45))}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        QApplication::setPalette(palette);
+        auto window = open();
+        for (const char* name : {"separatorLabel", "findings"}) {
+            auto* label = window->findChild<QLabel*>(name);
+            ASSERT_TRUE(label) << name;
+            const QPalette shown = label->palette();
+            const QColor back = shown.color(label->backgroundRole());
+            EXPECT_GE(contrast(shown.color(label->foregroundRole()), back), 4.5) << name;
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 // Where the files cannot be written, Save says so, naming the files and
@@ -619,6 +957,38 @@ TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
               QStringLiteral("自定义项目"));
 }
 
+// With LANGUAGE=zh_CN the whole window speaks Chinese, as the sample
+// configuration does. Qt reads the UI languages once, at its start: the
+// window is shown in a second run of these tests under that language.
+TEST_F(Editor, SpeaksChineseWhereTheUserDoes)
+{
+    if (qEnvironmentVariable("NAVCONFIG_TEST_IN_CHINESE") != "1") {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NAVCONFIG_TEST_IN_CHINESE", "1");
+        environment.insert("LANGUAGE", "zh_CN");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=Editor.SpeaksChineseWhereTheUserDoes"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    QTranslator* translator = examples::installTranslations(
+        *qApp, QFileInfo(NAVCONFIG_EDITOR_FILE).absolutePath() + "/../translations");
+    ASSERT_TRUE(translator) << "no Chinese translation in the demo installation";
+    auto window = open();
+    EXPECT_EQ(window->menuBar()->actions().value(0)->text(), QStringLiteral("文件(&F)"));
+    EXPECT_EQ(window->findChild<QAction*>("save")->text(), QStringLiteral("保存(&S)"));
+    EXPECT_EQ(window->findChild<QToolButton*>("button:m_button1")->text(),
+              QStringLiteral("自定义项目"));
+}
+
 namespace {
 
 // Installs program as D/app/bin/NAME in tmp, with the samples in
@@ -663,8 +1033,8 @@ TEST_F(Editor, RendersTheWindowToAPng)
     EXPECT_GE(shot.height(), 500);
 }
 
-// The README's pictures: the window as it opens, after an edit and with
-// its Edit menu open.
+// The README's pictures: the window as it opens, after an edit, with its
+// Edit menu open, and its two banners.
 TEST_F(Editor, RendersTheREADMEsPictures)
 {
     QTemporaryDir tmp;
@@ -672,17 +1042,20 @@ TEST_F(Editor, RendersTheREADMEsPictures)
     EXPECT_EQ(runInstalled(tmp, NAVCONFIG_EDITOR_SCREENSHOTS_FILE, {tmp.path()}, error), 0)
         << error;
     for (const char* name :
-         {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png"}) {
+         {"navigation-editor.png", "navigation-editor-edited.png", "navigation-editor-menu.png",
+          "navigation-editor-findings.png", "navigation-editor-changed-on-disk.png"}) {
         SCOPED_TRACE(name);
         const QImage shot(tmp.path() + "/" + name);
         EXPECT_GE(shot.width(), 800);
         EXPECT_GE(shot.height(), 500);
     }
-    // The edit was saved nowhere.
+    // The edit was saved nowhere, and the files are put back.
     EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kNavFile), sample(kNavFile));
+    EXPECT_EQ(readFile(tmp.path() + "/D/data/model/" + kButtonFile), sample(kButtonFile));
 }
 
-// Help and the version need no display; a usage error exits with 2.
+// Help, the version and usage errors need no display; a usage error exits
+// with 2.
 TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
 {
     struct Row
@@ -691,15 +1064,19 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         bool display;
         int exitCode;
         const char* says;
+        const char* language = "en";
     } const rows[] = {
         {{"--help"}, false, 0, "--screenshot <FILE>"},
         {{"-h"}, false, 0, "--version"},
         {{"--version"}, false, 0, "navconfig-editor " NAVCONFIG_VERSION_STRING},
+        {{"--frobnicate"}, false, 2, "Unknown option 'frobnicate'"},
+        {{"--screenshot"}, false, 2, "Missing value after '--screenshot'"},
         {{"--frobnicate"}, true, 2, "Unknown option 'frobnicate'"},
-        {{"--screenshot"}, true, 2, "Missing value after '--screenshot'"},
+        {{"--help"}, false, 0, "将载入配置后的窗口渲染为 PNG 文件", "zh_CN"},
+        {{"--frobnicate"}, false, 2, "请尝试", "zh_CN"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.args.join(' ').toStdString());
+        SCOPED_TRACE(row.args.join(' ').toStdString() + " in " + row.language);
         QProcess editor;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY");
@@ -707,6 +1084,7 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         environment.remove("QT_QPA_PLATFORM");
         if (row.display)
             environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("LANGUAGE", row.language);
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         editor.setProcessEnvironment(environment);
         editor.start(NAVCONFIG_EDITOR_FILE, row.args);
