@@ -79,7 +79,14 @@ STRATEGIES = {
     "inplace": "written in place (a second hard link)",
     # The button file does not exist yet: the save creates it.
     "create": "button file created, navigation file replaced",
+    # A setgid directory the group may write, group-writable files of
+    # another member: the saver is in the group but owns neither file.
+    "shared": "saved by a group member who owns neither file",
 }
+
+# The users of the shared layout: the files' owner and the saver, both in
+# the group, by number only (no account needed).
+SHARED_OWNER, SHARED_SAVER, SHARED_GROUP = 64201, 64202, 64200
 
 LOG_WRITE, LOG_FLUSH, LOG_ZERO, LOG_START, LOG_END = 1, 2, 3, 4, 5
 
@@ -95,7 +102,7 @@ def skip_reason(file_systems):
         return "no /dev/fuse"
     if not os.path.exists("/dev/loop-control"):
         return "no loop devices (/dev/loop-control)"
-    for tool in ("losetup", "mount", "umount", "fusermount3"):
+    for tool in ("losetup", "mount", "umount", "fusermount3", "setpriv"):
         if shutil.which(tool) is None:
             return f"{tool} is not installed"
     usable = [fs for fs in file_systems if not fs_missing(fs)]
@@ -235,17 +242,46 @@ def make_base(data, records, size, path):
             chunk = view[off : off + block]
             if chunk != zero:
                 os.pwrite(f.fileno(), chunk, off)
+    return image
 
 
-def crash_states(window, subsets, rng):
+def split_writes(window, piece):
+    """Each write cut into pieces of at most piece bytes, so that a power
+    cut may also fall inside one request: a disk makes a request durable
+    sector by sector, not as a whole."""
+    if not piece:
+        return window
+    out = []
+    for kind, offset, length, at in window:
+        if kind != LOG_WRITE or length <= piece:
+            out.append((kind, offset, length, at))
+            continue
+        for done in range(0, length, piece):
+            out.append((kind, offset + done, min(piece, length - done), at + done))
+    return out
+
+
+def crash_states(window, data, image, subsets, max_prefixes, rng):
     """The sets of window records a disk may hold after the power cut, as
     lists of indices in log order. Every write before a flush is durable once
     the flush is logged; the writes since the last flush may each be there or
-    not."""
+    not. A prefix that one more write leaves byte for byte as it was (a
+    sector written with what it held) is the same state, mounted once; image
+    is the disk before the window, and is changed."""
     writes = [i for i, r in enumerate(window) if r[0] in (LOG_WRITE, LOG_ZERO)]
-    states = {}
-    for k in range(len(writes) + 1):
-        states[tuple(writes[:k])] = "prefix"
+    states = {(): "prefix"}
+    for k, i in enumerate(writes):
+        kind, offset, length, at = window[i]
+        new = data[at : at + length] if kind == LOG_WRITE else bytes(length)
+        if image[offset : offset + length] != new:
+            image[offset : offset + length] = new
+            states[tuple(writes[: k + 1])] = "prefix"
+    states[tuple(writes)] = "prefix"
+    if max_prefixes and len(states) > max_prefixes:
+        # An even sample, the first and the last state always among it.
+        keys = list(states)
+        step = (len(keys) - 1) / (max_prefixes - 1)
+        states = {keys[round(j * step)]: "prefix" for j in range(max_prefixes)}
     if subsets:
         epochs, current = [], []
         for i, r in enumerate(window):
@@ -353,6 +389,19 @@ def prepare_fixture(top, strategy, samples, big):
         os.makedirs(links)
         for name in FILES:
             os.link(os.path.join(model, name), os.path.join(links, name))
+    if strategy == "shared":
+        os.chown(model, SHARED_OWNER, SHARED_GROUP)
+        os.chmod(model, 0o2775)
+        for name in FILES:
+            os.chown(os.path.join(model, name), SHARED_OWNER, SHARED_GROUP)
+            os.chmod(os.path.join(model, name), 0o664)
+
+
+def saver(strategy):
+    """The command prefix that runs the save as the layout's saver."""
+    if strategy != "shared":
+        return []
+    return ["setpriv", f"--reuid={SHARED_SAVER}", f"--regid={SHARED_GROUP}", "--clear-groups"]
 
 
 def record_save(args, fs, strategy, work, cleanup):
@@ -398,7 +447,7 @@ def record_save(args, fs, strategy, work, cleanup):
     old_bytes = {n: read_bytes(os.path.join(mnt, "data", "model", n)) for n in FILES}
     os.sync()
     server.send_signal(signal.SIGUSR1)
-    save = subprocess.run([args.host, mnt, "save", "both"], stdout=subprocess.PIPE,
+    save = subprocess.run(saver(strategy) + [args.host, mnt, "save", "both"], stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=120)
     # The power cut: nothing the disk is told from here on counts.
     server.send_signal(signal.SIGUSR2)
@@ -456,21 +505,24 @@ def replay_state(args, fs, work, base, size, data, window, chosen, index, cleanu
 
 def run_case(args, fs, strategy, root, cleanup):
     work = tempfile.mkdtemp(prefix=f"{fs}-{strategy}-", dir=root)
+    os.chmod(work, 0o711)
     rec = record_save(args, fs, strategy, work, cleanup)
     data, records = read_log(rec["log"])
     kinds = [r[0] for r in records]
     start = kinds.index(LOG_START) if LOG_START in kinds else len(records)
     end = kinds.index(LOG_END) if LOG_END in kinds else len(records)
     base = os.path.join(work, "base.img")
-    make_base(data, records[:start], rec["size"], base)
-    window = records[start + 1 : end]
+    image = make_base(data, records[:start], rec["size"], base)
+    window = split_writes(records[start + 1 : end], args.split)
     rng = random.Random(f"{fs}-{strategy}")
-    states = crash_states(window, args.subsets, rng)
+    states = crash_states(window, data, image, args.subsets, args.max_prefixes, rng)
+    del image
     writes = sum(1 for r in window if r[0] in (LOG_WRITE, LOG_ZERO))
     flushes = sum(1 for r in window if r[0] == LOG_FLUSH)
 
     results = [None] * len(states)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs)
+    try:
         futures = {
             pool.submit(replay_state, args, fs, work, base, rec["size"], data, window,
                         list(chosen), i, cleanup): i
@@ -478,6 +530,10 @@ def run_case(args, fs, strategy, root, cleanup):
         }
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
+    finally:
+        # On a failure or a signal the states not begun are dropped; those
+        # being mounted finish, so that their devices can be let go.
+        pool.shutdown(wait=True, cancel_futures=True)
 
     counts = {n: {} for n in FILES}
     unmountable = 0
@@ -520,16 +576,16 @@ def faults(case):
 
 def table(cases):
     header = ("| file system | strategy | file | writes / flushes | states | old | new "
-              "| torn-detected | torn-silent | missing |")
-    lines = [header, "|" + "---|" * 10]
+              "| torn-detected | torn-silent | missing | does not mount |")
+    lines = [header, "|" + "---|" * 11]
     for c in cases:
         for n in FILES:
             k = c["counts"][n]
             lines.append(
                 f"| {c['fs']} | {c['strategy']} | {n} | {c['writes']} / {c['flushes']} "
-                f"| {c['states'] - c['unmountable']} | {k.get('old', 0)} | {k.get('new', 0)} "
+                f"| {c['states']} | {k.get('old', 0)} | {k.get('new', 0)} "
                 f"| {k.get('torn-detected', 0)} | {k.get('torn-silent', 0)} "
-                f"| {k.get('missing', 0)} |")
+                f"| {k.get('missing', 0)} | {c['unmountable']} |")
     return "\n".join(lines)
 
 
@@ -541,11 +597,17 @@ def main():
     parser.add_argument("--samples", default=os.path.join(here, "..", "..", "examples",
                                                           "sample-config"))
     parser.add_argument("--fs", default="ext4,xfs,btrfs")
-    parser.add_argument("--strategies", default="atomic,inplace")
+    parser.add_argument("--strategies", default=",".join(STRATEGIES))
     parser.add_argument("--big", type=int, default=0, metavar="BUTTONS",
                         help="a generated button file of this many buttons (30000: 4.5 MB)")
-    parser.add_argument("--subsets", type=int, default=0, metavar="N",
-                        help="also up to N subsets of each epoch's writes")
+    parser.add_argument("--subsets", type=int, default=16, metavar="N",
+                        help="also up to N subsets of each epoch's writes (0: prefixes only)")
+    parser.add_argument("--max-prefixes", type=int, default=0, metavar="N",
+                        help="mount an even sample of N of the prefix states (0: all)")
+    parser.add_argument("--split", type=int, default=512, metavar="BYTES",
+                        help="cut each write into pieces of BYTES (0: keep requests whole)")
+    parser.add_argument("--timeout", type=int, default=480, metavar="SECONDS",
+                        help="stop, and clean up, after this long")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--json", help="write the results here")
     # Extra options from the environment, so that ctest runs the same test
@@ -571,6 +633,8 @@ def main():
     # and mounts hundreds of them.
     parent = "/dev/shm" if os.path.isdir("/dev/shm") else None
     root = tempfile.mkdtemp(prefix="navconfig-powercut-", dir=parent)
+    # The shared layout's saver is not root: it must reach the mount.
+    os.chmod(root, 0o711)
     cleanup = Cleanup()
     cases = []
     stopped = []
@@ -580,6 +644,10 @@ def main():
         raise KeyboardInterrupt
 
     signal.signal(signal.SIGTERM, on_signal)
+    # Stopping on its own, before ctest's timeout kills it outright, leaves
+    # no device or mount behind.
+    signal.signal(signal.SIGALRM, on_signal)
+    signal.alarm(args.timeout)
     began = time.monotonic()
     try:
         for fs in file_systems:
@@ -593,7 +661,8 @@ def main():
                 case["seconds"] = round(time.monotonic() - t, 1)
                 cases.append(case)
                 print(f"{fs} {strategy}: {case['writes']} writes, {case['flushes']} flushes, "
-                      f"{case['states']} states, {case['seconds']} s", flush=True)
+                      f"{case['states']} states ({case['unmountable']} do not mount), "
+                      f"{case['seconds']} s", flush=True)
     finally:
         cleanup.all()
         shutil.rmtree(root, ignore_errors=True)
@@ -608,6 +677,8 @@ def main():
         for fault in faults(c):
             failed = True
             print(f"FAULT {c['fs']} {c['strategy']}: {fault}")
+        if c["unmountable"]:
+            print(f"WARNING {c['fs']} {c['strategy']}: {c['unmountable']} states do not mount")
         for example in c["examples"]:
             print(f"  e.g. {example}")
     return 1 if failed else 0
