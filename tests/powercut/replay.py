@@ -91,6 +91,15 @@ SHARED_OWNER, SHARED_SAVER, SHARED_GROUP = 64201, 64202, 64200
 LOG_WRITE, LOG_FLUSH, LOG_ZERO, LOG_START, LOG_END = 1, 2, 3, 4, 5
 
 
+def host_env():
+    """The host's environment. A torn state may hold a member twice, and Qt's
+    JSON parser leaks the object it replaces: under a sanitized build, that
+    leak is Qt's, and not what this replay judges."""
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    return env
+
+
 def run(cmd, **kw):
     return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
@@ -318,9 +327,10 @@ def load(host, top):
     """What a host loads from top/data/model: per file, whether it loaded, a
     digest of its records, and whether the file is there at all."""
     out = subprocess.run([host, top, "load"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         timeout=60)
+                         timeout=60, env=host_env())
     if out.returncode != 0:
-        raise RuntimeError(f"load host failed: {out.stderr.decode(errors='replace')}")
+        raise RuntimeError(f"load host failed ({out.returncode}): "
+                           f"{out.stderr.decode(errors='replace')}")
     lines = out.stdout.decode(errors="replace").splitlines()
     status = dict(line.split(" ", 1) for line in lines[:2])
     result = {}
@@ -448,7 +458,7 @@ def record_save(args, fs, strategy, work, cleanup):
     os.sync()
     server.send_signal(signal.SIGUSR1)
     save = subprocess.run(saver(strategy) + [args.host, mnt, "save", "both"], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=120)
+                          stderr=subprocess.PIPE, timeout=120, env=host_env())
     # The power cut: nothing the disk is told from here on counts.
     server.send_signal(signal.SIGUSR2)
     saved = save.returncode == 0 and b"saved true" in save.stdout
@@ -608,7 +618,10 @@ def main():
                         help="cut each write into pieces of BYTES (0: keep requests whole)")
     parser.add_argument("--timeout", type=int, default=480, metavar="SECONDS",
                         help="stop, and clean up, after this long")
-    parser.add_argument("--jobs", type=int, default=2)
+    # Mounting waits on the kernel more than it computes: at least two at
+    # once, one per core the run may use beyond that.
+    parser.add_argument("--jobs", type=int,
+                        default=min(8, max(2, len(os.sched_getaffinity(0)))))
     parser.add_argument("--json", help="write the results here")
     # Extra options from the environment, so that ctest runs the same test
     # with a larger fixture or more states.
