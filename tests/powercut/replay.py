@@ -6,11 +6,11 @@ For each file system and save strategy: make the file system on a loop device
 whose backing file is served by navconfig_blocklog (which logs every write and
 every flush), put the fixture on it, run one save through the library with
 recording on, and stop recording when the save returns: the crash comes right
-after. Then rebuild every state that the flushes allow a disk to hold (every
-prefix of the write log; with --subsets, also subsets of the writes of each
-epoch between two flushes, on top of all earlier epochs), mount it (which
-replays the journal or log), load both files through the library, and
-classify each file:
+after. Then rebuild every state that the flushes allow a disk to hold: every
+prefix of the writes, each write cut into sectors (--split), and random subsets
+(--subsets) of the writes of each epoch between two flushes, on top of all
+earlier epochs. Mount each (which replays the journal or log), load both files
+through the library, and classify each file:
 
   old            loads as before the save
   new            loads as the save left it
