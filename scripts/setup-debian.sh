@@ -27,6 +27,9 @@ packages=(
     fonts-wqy-microhei
     # Qt's own strings (message boxes) in the user's language.
     qttranslations5-l10n
+    # The power-cut replay: a FUSE block logger under a loop device, and the
+    # file systems it replays.
+    fuse3 libfuse3-dev xfsprogs btrfs-progs
 )
 for extra in "$@"; do
     case $extra in
