@@ -160,7 +160,12 @@ struct Location
     bool unreachable = false;
     struct stat info = {}; // of what lies there, when something does
 
-    int dir() const { return linkedDir.isOpen() ? linkedDir.get() : home.get(); }
+    // Without a directory of its own (a plain file that a load names by its
+    // whole path), name is that path.
+    int dir() const
+    {
+        return linkedDir.isOpen() ? linkedDir.get() : home.isOpen() ? home.get() : AT_FDCWD;
+    }
 };
 
 int openDirectory(int base, const QByteArray& path)
@@ -365,7 +370,13 @@ FileState::Kind readContent(int fd, qint64 expectedSize, QByteArray& content, in
         }
         if (count == 0)
             break;
+        const bool shortRead = size_t(count) < size_t(content.size() - filled);
         filled += count;
+        // A regular file gives less than asked for only at its end: once it
+        // has given what fstat counted, the call that would return 0 is not
+        // made.
+        if (shortRead && filled >= expectedSize)
+            break;
     }
     content.resize(int(filled));
     return FileState::Regular;
@@ -855,28 +866,54 @@ bool fitsLoadBudget(const QByteArray& content)
     const qint64 size = content.size();
     if (size > kLoadMemoryBudget / kLoadMemoryPerByte)
         return false;
-    // One pass, in blocks whose count fits a byte, which the compiler turns
-    // into byte-wide vector code: four times faster than std::count's
-    // 64-bit sums, so that the estimate costs little beside the parse.
+    // No byte counts as more than one value: content this small fits
+    // whatever it holds (every configuration a host keeps), without a look
+    // at its bytes.
+    if ((kLoadMemoryPerByte + kLoadMemoryPerValue) * size <= kLoadMemoryBudget)
+        return true;
+    // One pass, in blocks whose count fits a byte. A block of a fixed size,
+    // a multiple of every vector width, is what g++ turns into byte-wide
+    // vector code at -O2 as well as at -O3: at -O2 it vectorises no loop
+    // that would need a remainder.
+    constexpr qint64 kBlock = 240;
     const char* bytes = content.constData();
+    const auto isValue = [](char c) {
+        return static_cast<unsigned char>(int(c == ',') | int(c == '['));
+    };
     qint64 values = 0;
-    for (qint64 start = 0; start < size; start += 255) {
-        const qint64 end = std::min(size, start + 255);
+    qint64 start = 0;
+    for (; start + kBlock <= size; start += kBlock) {
         unsigned char inBlock = 0;
-        for (qint64 i = start; i < end; ++i)
-            inBlock += static_cast<unsigned char>(int(bytes[i] == ',') | int(bytes[i] == '['));
+        for (qint64 i = 0; i < kBlock; ++i)
+            inBlock += isValue(bytes[start + i]);
         values += inBlock;
     }
+    for (; start < size; ++start)
+        values += isValue(bytes[start]);
     return kLoadMemoryPerByte * size + kLoadMemoryPerValue * values <= kLoadMemoryBudget;
 }
 
 FileState readFileState(const QString& path)
 {
     const Deadline deadline;
-    while (true) {
+    for (bool firstAttempt = true;; firstAttempt = false) {
         FileState state;
         Location at;
-        state.kind = locate(path, at, state.error);
+        // A plain regular file, the usual case, is looked at and opened by
+        // its whole path, which follows the links on the way to it as
+        // opening its directory would: no directory to open and close. A
+        // link at its end, anything else and a second attempt take the walk.
+        const QByteArray wholePath = QFile::encodeName(path);
+        struct stat plain = {};
+        if (firstAttempt &&
+            ::fstatat(AT_FDCWD, wholePath.constData(), &plain, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(plain.st_mode)) {
+            at.name = wholePath;
+            at.info = plain;
+            state.kind = FileState::Regular;
+        } else {
+            state.kind = locate(path, at, state.error);
+        }
         state.info = at.info;
         if (state.kind == FileState::NoDirectory)
             state.kind = FileState::Missing;
