@@ -589,11 +589,11 @@ void printSummary(const KeepingReporter& reporter, int size, bool onDisk,
     const auto parse = runsOf("qt_parse");
     const auto walk = runsOf("qt_walk");
     const bool small = size <= 1000;
-    const double parseTarget = small ? 0.55 : size <= 10000 ? 1.0 : 1.2;
+    // The targets against Qt's read and parse, which Qt 6 does more slowly.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     const double parseTargetHere = small ? 0.50 : size <= 10000 ? 0.6 : 0.8;
 #else
-    const double parseTargetHere = parseTarget;
+    const double parseTargetHere = small ? 0.55 : size <= 10000 ? 1.0 : 1.2;
 #endif
     char target[48];
     char faults[48];
