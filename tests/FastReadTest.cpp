@@ -236,6 +236,37 @@ TEST_F(FastReader, ReadsBytesThatDoNotStartTheirBlock)
     EXPECT_EQ(expectFastReadAsQt(bytes, counts), std::make_pair(true, true));
 }
 
+// The parse's buffers are sized by what simdjson's first stage counts: the
+// documents that take the most tape and string room for their structure
+// (numbers take two words each, empty strings five bytes, escapes shrink)
+// and for their bytes (one long string) read as Qt reads them.
+TEST_F(FastReader, ReadsDocumentsThatFillTheirBuffers)
+{
+    const auto repeated = [](const QByteArray& item, int count) {
+        QByteArray items = item;
+        for (int i = 1; i < count; ++i)
+            items += ',' + item;
+        return items;
+    };
+    const QByteArray rows[] = {
+        "[" + repeated("1", 5000) + "]",
+        "[" + repeated("-12345678901234", 2000) + "]",
+        "[" + repeated("\"\"", 5000) + "]",
+        "{\"items\": [" + repeated("{\"name\": \"\"}", 3000) + "]}",
+        "[" + repeated("{}", 4000) + "," + repeated("[]", 4000) + "]",
+        QByteArray(200, '[') + QByteArray(200, ']'),
+        "{\"b\": {\"name\": \"" + QByteArray(100000, 'x') + "\"}}",
+        "{\"b\": {\"name\": \"" + repeated("\\u00e9\\ud83d\\ude00\\n", 3000) + "\"}}",
+        "[" + repeated("true", 3000) + "," + repeated("null", 3000) + "]",
+    };
+    Counts counts;
+    for (const QByteArray& json : rows) {
+        SCOPED_TRACE(json.left(60).toStdString());
+        expectFastReadAsQt(json, counts);
+    }
+    EXPECT_EQ(counts.unsure, 0);
+}
+
 // simdjson reads up to 64 bytes past what it parses. Bytes that end right
 // before a page that cannot be read, as a host's own buffer may, parse
 // safely only through the reader's padded copy: without it the read past
