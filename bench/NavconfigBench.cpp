@@ -227,36 +227,49 @@ void floorParse(benchmark::State& state)
     }
 }
 
-// A record as UTF-8 text and numbers, ready to be built into an ST_NODE.
+// A record as UTF-8 text and numbers, ready to be built into an ST_NODE:
+// its texts lie one after another in one block, in the order they are
+// built, as a parser's string buffer holds them.
 struct DecodedRecord
 {
-    std::string key; // a button's key
-    int parentId = 0;
     int id = 0;
-    std::string texts[navconfig::kFieldCount];
+    QPair<int, int> key; // a button's key: offset and size in the block
+    QPair<int, int> texts[navconfig::kFieldCount];
     int numbers[navconfig::kFieldCount] = {};
 };
 
-DecodedRecord decode(const ST_NODE& node)
+QPair<int, int> append(std::string& block, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const QPair<int, int> at(int(block.size()), int(bytes.size()));
+    block.append(bytes.constData(), size_t(bytes.size()));
+    return at;
+}
+
+DecodedRecord decode(std::string& block, const ST_NODE& node)
 {
     DecodedRecord record;
     for (int i = 0; i < navconfig::kFieldCount; ++i) {
         const navconfig::Field& field = navconfig::kFields[i];
         if (field.text)
-            record.texts[i] = (node.*field.text).toStdString();
+            record.texts[i] = append(block, node.*field.text);
         else
             record.numbers[i] = node.*field.number;
     }
     return record;
 }
 
-void build(ST_NODE& node, const DecodedRecord& record)
+QString textAt(const std::string& block, QPair<int, int> at)
+{
+    return QString::fromUtf8(block.data() + at.first, at.second);
+}
+
+void build(ST_NODE& node, const std::string& block, const DecodedRecord& record)
 {
     for (int i = 0; i < navconfig::kFieldCount; ++i) {
         const navconfig::Field& field = navconfig::kFields[i];
         if (field.text)
-            node.*field.text =
-                QString::fromUtf8(record.texts[i].data(), int(record.texts[i].size()));
+            node.*field.text = textAt(block, record.texts[i]);
         else
             node.*field.number = record.numbers[i];
     }
@@ -266,6 +279,7 @@ void build(ST_NODE& node, const DecodedRecord& record)
 // filling the maps costs whatever reads the files.
 void floorMaps(benchmark::State& state)
 {
+    std::string block;
     std::vector<DecodedRecord> buttons;
     std::vector<DecodedRecord> entries;
     std::vector<std::pair<int, int>> lists; // parent id, entry count
@@ -273,14 +287,15 @@ void floorMaps(benchmark::State& state)
         CJsonOpt loaded;
         const auto& buttonMap = loaded.getButtonMap();
         for (auto it = buttonMap.constBegin(); it != buttonMap.constEnd(); ++it) {
-            buttons.push_back(decode(it.value()));
-            buttons.back().key = it.key().toStdString();
+            const QPair<int, int> key = append(block, it.key());
+            buttons.push_back(decode(block, it.value()));
+            buttons.back().key = key;
         }
         const auto& nav = loaded.getNavMap();
         for (auto it = nav.constBegin(); it != nav.constEnd(); ++it) {
             lists.emplace_back(it.key(), int(it.value().size()));
             for (const auto& entry : it.value()) {
-                entries.push_back(decode(entry.second));
+                entries.push_back(decode(block, entry.second));
                 entries.back().id = entry.first;
             }
         }
@@ -288,10 +303,9 @@ void floorMaps(benchmark::State& state)
     for (auto _ : state) {
         auto buttonMap = std::make_unique<QMap<QString, ST_NODE>>();
         for (const DecodedRecord& record : buttons) {
-            const auto button = buttonMap->insert(
-                buttonMap->constEnd(), QString::fromUtf8(record.key.data(), int(record.key.size())),
-                ST_NODE());
-            build(*button, record);
+            const auto button =
+                buttonMap->insert(buttonMap->constEnd(), textAt(block, record.key), ST_NODE());
+            build(*button, block, record);
         }
         auto nav = std::make_unique<QMap<int, QList<QPair<int, ST_NODE>>>>();
         size_t next = 0;
@@ -300,7 +314,7 @@ void floorMaps(benchmark::State& state)
             list.reserve(count);
             for (int i = 0; i < count; ++i, ++next) {
                 list.append(qMakePair(entries[next].id, ST_NODE()));
-                build(list.last().second, entries[next]);
+                build(list.last().second, block, entries[next]);
             }
         }
         benchmark::DoNotOptimize(*buttonMap);
