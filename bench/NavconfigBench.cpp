@@ -15,7 +15,8 @@
 // freeing the same maps from text already decoded to UTF-8; the summary
 // adds the three up. Saves change one record before each save, so that
 // every save writes a new text, against QJsonDocument::toJson() written
-// through QSaveFile; on disk, the directory's fsync is a row of its own.
+// through QSaveFile; on disk, the baseline with the directory's fsync
+// that navconfig's saves add is a row of its own.
 //
 // Only the files of size N are generated in the process: a corpus of
 // another size in the same heap would change where the allocator finds
@@ -408,15 +409,21 @@ void saveBothBaseline(benchmark::State& state)
 }
 
 // What a save pays on top of QSaveFile's own flush to make its rename
-// survive a power cut: the directory opened, synced, closed.
-void directoryFsync(benchmark::State& state)
+// survive a power cut: the same save as the baseline, then the directory
+// opened, synced and closed, which after the rename writes the
+// directory's change to the disk.
+void saveNavBaselineSynced(benchmark::State& state)
 {
+    const QJsonDocument document = QJsonDocument::fromJson(readAll(navFile()));
     const QByteArray dir = QFile::encodeName(QFileInfo(navFile()).absolutePath());
     for (auto _ : state) {
+        if (!saveBytes(navFile(), document.toJson()))
+            state.SkipWithError("write failed");
         const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0 || ::fsync(fd) != 0)
             state.SkipWithError("cannot sync the directory");
         ::close(fd);
+        payOwnFrees();
     }
 }
 
@@ -676,11 +683,11 @@ void printSummary(const KeepingReporter& reporter, int size, bool onDisk,
                  !saveTargeted || median(paired.ratios) <= saveTarget, "");
     }
     if (onDisk) {
-        const auto fsyncRuns = runsOf("directory_fsync");
-        printRow(13, "the directory's fsync / saveNavJson", size,
-                 pair(fsyncRuns, runsOf("save_nav")), "", true, "");
-        printRow(14, "the directory's fsync / toJson + QSaveFile (nav)", size,
-                 pair(fsyncRuns, runsOf("save_nav_baseline")), "", true, "");
+        const auto synced = runsOf("save_nav_baseline_synced");
+        printRow(13, "toJson + QSaveFile + the directory's fsync / toJson + QSaveFile (nav)", size,
+                 pair(synced, runsOf("save_nav_baseline")), "", true, "");
+        printRow(14, "saveNavJson after an edit / toJson + QSaveFile + the directory's fsync", size,
+                 pair(runsOf("save_nav"), synced), "", true, "");
     }
 
     if (size < 100000)
@@ -752,10 +759,10 @@ int main(int argc, char** argv)
         {"save_nav_baseline", saveNavBaseline},
         {"save_both", saveBoth},
         {"save_both_baseline", saveBothBaseline},
-        {"directory_fsync", directoryFsync},
+        {"save_nav_baseline_synced", saveNavBaselineSynced},
     };
     for (const auto& bench : benchmarks) {
-        if (!onDisk && std::strcmp(bench.name, "directory_fsync") == 0)
+        if (!onDisk && std::strcmp(bench.name, "save_nav_baseline_synced") == 0)
             continue;
         benchmark::RegisterBenchmark(bench.name, bench.run)->Unit(benchmark::kMillisecond);
     }
