@@ -90,10 +90,13 @@ void adviseHugePages(void* buffer, size_t size)
     constexpr size_t kHugePage = size_t(2) << 20;
     if (buffer == nullptr || size < kAlwaysMapped)
         return;
-    const auto begin = (reinterpret_cast<uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // The whole huge pages inside the buffer.
+    const size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(buffer) % kHugePage) % kHugePage;
+    if (size <= lead)
+        return;
+    const size_t length = (size - lead) & ~(kHugePage - 1);
+    if (length > 0)
+        ::madvise(static_cast<char*>(buffer) + lead, length, MADV_HUGEPAGE);
 }
 
 bool startsWithByteOrderMark(std::string_view text)
