@@ -20,9 +20,11 @@ QJsonObject entry(int id, const QJsonArray& items)
     object.insert("data", id % 5 == 0 ? QStringLiteral("1,0,1") : QString());
     object.insert("icon", QStringLiteral(":/icons/nav%1.png").arg(id % 40));
     object.insert("items", items);
-    object.insert("name", QStringLiteral("条目 %1 Entry").arg(id));
+    object.insert("name", QStringLiteral("设备管理 条目 %1 Device entry").arg(id));
     object.insert("opt", 1 + id % 3);
-    object.insert("url", QStringLiteral("https://intranet.example.com/page/%1").arg(id));
+    object.insert(
+        "url",
+        QStringLiteral("https://intranet.example.com/portal/devices/page/%1?view=list").arg(id));
     object.insert("used", id % 7 == 0 ? 0 : 1);
     object.insert("web", id % 2);
     object.insert("webType", QStringLiteral("page"));
@@ -63,11 +65,12 @@ QByteArray buttonFile(int entries)
         QJsonObject button;
         button.insert("data", QStringLiteral("1,1,0"));
         button.insert("icon", QStringLiteral(":/icons/button%1.png").arg(i % 40));
-        button.insert("name", QStringLiteral("按钮 %1 Button").arg(i));
+        button.insert("name", QStringLiteral("快捷按钮 %1 Quick button").arg(i));
         button.insert("opt", 1 + i % 3);
         button.insert("used", 1);
         button.insert("web", i % 2);
-        button.insert("webData", QStringLiteral("https://intranet.example.com/b/%1").arg(i));
+        button.insert("webData",
+                      QStringLiteral("https://intranet.example.com/portal/buttons/%1").arg(i));
         root.insert(QStringLiteral("m_button%1").arg(i, 6, 10, QLatin1Char('0')), button);
     }
     root.insert("separator", QStringLiteral(":/icons/separator.png"));

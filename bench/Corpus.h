@@ -6,8 +6,8 @@
 
 // Deterministic configuration files of a given size, as a host keeps them:
 // `entries` buttons in the button group file and `entries` entries in a
-// three-level navigation tree, with short names partly in Chinese, icons,
-// urls and a "configure" object.
+// three-level navigation tree, with names partly in Chinese and texts of the
+// sample's length, icons, urls and a "configure" object.
 //
 // Writes D/data/model/{ButtonGroupWidget,NavigationWidget}.json below root
 // and returns D/a/b, the module directory from which the library finds them.

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <string_view>
 
+#include <sys/mman.h>
+
 // The rules below were measured on these versions; another version of
 // either parser may part ways elsewhere, so it is let in only once they are
 // measured again.
@@ -76,6 +78,26 @@ static_assert(simdjson::SIMDJSON_PADDING <= kReadPadding,
               "the file layer leaves the room that simdjson reads past the end");
 
 static_assert(kFieldCount <= 32, "a record's fields are one bit each");
+
+// Buffers of a large file's parse are faulted in by huge pages where the
+// system offers them on request: a few hundred faults instead of tens of
+// thousands. Only allocations that glibc always maps on their own (from
+// 32 MiB) are advised, so that the advice ends with the buffer and never
+// reaches heap memory that others reuse.
+void adviseHugePages(void* buffer, size_t size)
+{
+    constexpr size_t kAlwaysMapped = size_t(32) << 20;
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (buffer == nullptr || size < kAlwaysMapped)
+        return;
+    // The whole huge pages inside the buffer.
+    const size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(buffer) % kHugePage) % kHugePage;
+    if (size <= lead)
+        return;
+    const size_t length = (size - lead) & ~(kHugePage - 1);
+    if (length > 0)
+        ::madvise(static_cast<char*>(buffer) + lead, length, MADV_HUGEPAGE);
+}
 
 bool startsWithByteOrderMark(std::string_view text)
 {
@@ -343,6 +365,9 @@ qsizetype roomBehind(const QByteArray& content)
 FastRead FastReader::unsure()
 {
     m_parser = simdjson::dom::parser();
+    m_document = simdjson::dom::document();
+    m_tapeWords = 0;
+    m_stringBytes = 0;
     m_padded = QByteArray();
     return FastRead::Unsure;
 }
@@ -350,9 +375,14 @@ FastRead FastReader::unsure()
 bool FastReader::parse(const QByteArray& content, element& root)
 {
     const auto size = size_t(content.size());
-    if (m_parser.capacity() < size || m_parser.max_depth() != kMaxDepth) {
-        if (m_parser.allocate(size, kMaxDepth) != simdjson::SUCCESS)
+    // The one buffer that is sized by the bytes: the structural indexes,
+    // which stage 1 fills before anything is counted.
+    if (!m_parser.implementation || m_parser.capacity() < size ||
+        m_parser.max_depth() != kMaxDepth) {
+        if (m_parser.allocate(std::max(size, simdjson::dom::MINIMAL_DOCUMENT_CAPACITY),
+                              kMaxDepth) != simdjson::SUCCESS)
             return false;
+        adviseHugePages(m_parser.implementation->structural_indexes.get(), size * sizeof(uint32_t));
     }
     // simdjson reads up to SIMDJSON_PADDING bytes past the end; the file
     // layer leaves that room behind what it reads, and other content is
@@ -364,12 +394,39 @@ bool FastReader::parse(const QByteArray& content, element& root)
         std::memcpy(m_padded.data(), bytes, size);
         bytes = m_padded.constData();
     }
-    if (m_parser.parse(bytes, size, false).get(root) != simdjson::SUCCESS)
+    simdjson::internal::dom_parser_implementation& parser = *m_parser.implementation;
+    const auto* const input = reinterpret_cast<const uint8_t*>(bytes);
+    if (parser.stage1(input, size, simdjson::stage1_mode::regular) != simdjson::SUCCESS)
         return false;
+    // The document sized by what stage 1 found rather than by the bytes, as
+    // simdjson's own parse sizes it (8 bytes of tape and 5/3 of string room
+    // per byte): fewer pages to fault in and give back on every load. Each
+    // structural character or value writes at most two words of tape (a
+    // number), the root two more. A string writes its length (4 bytes), at
+    // most its bytes in the file and a terminating 0, and its copy stores a
+    // vector past its end; the strings' bytes are fewer than the content's.
+    // simdjson's own bounds hold too; the smaller of the two is taken.
+    const size_t structurals = parser.n_structural_indexes;
+    const size_t tapeWords = std::min(2 * structurals + 2 + 64, size + 3 + 64);
+    const size_t stringBytes = std::min(size + 5 * structurals + 2 * simdjson::SIMDJSON_PADDING,
+                                        5 * size / 3 + 2 * simdjson::SIMDJSON_PADDING);
+    if (m_tapeWords < tapeWords) {
+        m_document.tape.reset(new (std::nothrow) uint64_t[tapeWords]);
+        m_tapeWords = m_document.tape ? tapeWords : 0;
+        adviseHugePages(m_document.tape.get(), m_tapeWords * sizeof(uint64_t));
+    }
+    if (m_stringBytes < stringBytes) {
+        m_document.string_buf.reset(new (std::nothrow) uint8_t[stringBytes]);
+        m_stringBytes = m_document.string_buf ? stringBytes : 0;
+        adviseHugePages(m_document.string_buf.get(), m_stringBytes);
+    }
+    if (m_tapeWords == 0 || m_stringBytes == 0 || parser.stage2(m_document) != simdjson::SUCCESS)
+        return false;
+    root = m_document.root();
     // Qt rejects a scalar root.
     const element_type type = root.type();
     return (type == element_type::OBJECT || type == element_type::ARRAY) &&
-           !holdsZeroDouble(m_parser.doc);
+           !holdsZeroDouble(m_document);
 }
 
 FastRead FastReader::readButtonFile(const QByteArray& content, QString& separatorPath,

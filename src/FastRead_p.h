@@ -55,7 +55,12 @@ private:
     // The document, where simdjson parses it and Qt would too.
     bool parse(const QByteArray& content, simdjson::dom::element& root);
 
+    // The parser's stage 1, and the document that its stage 2 fills, sized
+    // by what stage 1 counted.
     simdjson::dom::parser m_parser;
+    simdjson::dom::document m_document;
+    size_t m_tapeWords = 0;
+    size_t m_stringBytes = 0;
     // Where content has no room for simdjson's padding, it is copied here.
     QByteArray m_padded;
 };

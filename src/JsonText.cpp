@@ -25,29 +25,44 @@ constexpr qint64 kLargestText = qint64(1) << 30;
 // Writes what the emitter gives into a buffer that the same emitter, run
 // into a counter, has sized exactly; the library writes the files' text
 // this way rather than building a QJsonObject tree to serialise it, which
-// costs as much again as the serialisation.
+// costs as much again as the serialisation. Every write is checked against
+// the buffer's end, in every build: a count that ever fell short of what the
+// emitter writes would otherwise write past the buffer. A write that does
+// not fit is dropped and marks the text as failed.
 class Writer
 {
 public:
-    Writer(char* begin, const NavMap* nav) : m_next(begin), m_nav(nav) { }
+    Writer(char* begin, qint64 size, const NavMap* nav)
+        : m_next(begin), m_end(begin + size), m_nav(nav)
+    { }
 
     void raw(const char* text, qint64 size)
     {
+        if (!fits(size))
+            return;
         std::memcpy(m_next, text, size_t(size));
         m_next += size;
     }
-    void raw(char byte) { *m_next++ = byte; }
+    void raw(char byte)
+    {
+        if (fits(1))
+            *m_next++ = byte;
+    }
     // Plain ASCII, one byte per code unit.
     void ascii(const ushort* units, qint64 size)
     {
+        if (!fits(size))
+            return;
         for (qint64 i = 0; i < size; ++i)
             m_next[i] = char(units[i]);
         m_next += size;
     }
     void indent(int level)
     {
-        const size_t width = size_t(4) * size_t(level);
-        std::memset(m_next, ' ', width);
+        const qint64 width = qint64(4) * level;
+        if (!fits(width))
+            return;
+        std::memset(m_next, ' ', size_t(width));
         m_next += width;
     }
     void items(int level, int id)
@@ -56,11 +71,23 @@ public:
         layout::emitEntryList(*this, level, entries == m_nav->constEnd() ? nullptr : &*entries);
     }
 
-    const char* next() const { return m_next; }
+    // Whether the emitter wrote exactly the buffer: every write fitted and
+    // the last one ended at its end.
+    bool filledExactly() const { return !m_overflowed && m_next == m_end; }
 
 private:
+    bool fits(qint64 size)
+    {
+        if (size <= m_end - m_next)
+            return true;
+        m_overflowed = true;
+        return false;
+    }
+
     char* m_next;
+    char* const m_end;
     const NavMap* m_nav;
+    bool m_overflowed = false;
 };
 
 // "configure" as Qt serialises it, one level deeper: every raw line feed in
@@ -78,12 +105,21 @@ std::optional<QByteArray> buttonFileText(const ButtonMap& buttons, const QString
                                          qint64 maxSize)
 {
     const qint64 size = buttonFileSize(buttons, separatorPath);
-    if (size > maxSize || size > kLargestText)
+    if (size > maxSize)
+        return std::nullopt;
+    return buttonFileTextOfSize(buttons, separatorPath, size);
+}
+
+std::optional<QByteArray> buttonFileTextOfSize(const ButtonMap& buttons,
+                                               const QString& separatorPath, qint64 size)
+{
+    if (size < 0 || size > kLargestText)
         return std::nullopt;
     QByteArray out(int(size), Qt::Uninitialized);
-    Writer writer(out.data(), nullptr);
+    Writer writer(out.data(), size, nullptr);
     layout::emitButtonFile(writer, buttons, separatorPath);
-    Q_ASSERT(writer.next() == out.constData() + out.size());
+    if (!writer.filledExactly())
+        return std::nullopt;
     return out;
 }
 
@@ -102,10 +138,11 @@ std::optional<QByteArray> navigationFileText(const QJsonObject& configure, const
     if (size > maxSize || size > kLargestText)
         return std::nullopt;
     QByteArray out(int(size), Qt::Uninitialized);
-    Writer writer(out.data(), &nav);
+    Writer writer(out.data(), size, &nav);
     layout::emitNavigationFile(
         writer, [&]() { writer.raw(configureText.constData(), configureText.size()); });
-    Q_ASSERT(writer.next() == out.constData() + out.size());
+    if (!writer.filledExactly())
+        return std::nullopt;
     return out;
 }
 

@@ -21,6 +21,12 @@ namespace navconfig {
 std::optional<QByteArray> buttonFileText(const ButtonMap& buttons, const QString& separatorPath,
                                          qint64 maxSize);
 
+// The same text written into a buffer of the given size, or nothing where
+// the text does not fill it exactly: what buttonFileText() writes once it
+// has measured the size, apart so that a wrong size can be shown refused.
+std::optional<QByteArray> buttonFileTextOfSize(const ButtonMap& buttons,
+                                               const QString& separatorPath, qint64 size);
+
 // The text of the navigation file, or nothing where the map cannot be
 // written: its walk from -1 would not end, it nests deeper than
 // kMaxEntryDepth (the parser could not read the file back), or the text

@@ -269,6 +269,14 @@ TEST_F(ConfigFileTest, TheLoadBudgetCountsBytesAndValues)
         navconfig::fitsLoadBudget(QByteArray(int(kLoadMemoryBudget / kLoadMemoryPerByte), ' ')));
     EXPECT_FALSE(navconfig::fitsLoadBudget(
         QByteArray(int(kLoadMemoryBudget / kLoadMemoryPerByte) + 1, ' ')));
+    // Up to the size at which every byte could be a value, content fits
+    // without being looked at; one byte more and it is counted, a block and
+    // a remainder of commas alike.
+    const int everyByte = int(kLoadMemoryBudget / (kLoadMemoryPerByte + kLoadMemoryPerValue));
+    EXPECT_TRUE(navconfig::fitsLoadBudget(QByteArray(everyByte, ',')));
+    EXPECT_FALSE(navconfig::fitsLoadBudget(QByteArray(everyByte + 1, ',')));
+    EXPECT_FALSE(navconfig::fitsLoadBudget(QByteArray(everyByte + 1, '[')));
+    EXPECT_TRUE(navconfig::fitsLoadBudget(QByteArray(everyByte + 1, 'x')));
 }
 
 // A navigation file whose load would pass the budget loads nothing, as a

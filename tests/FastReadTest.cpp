@@ -16,6 +16,9 @@
 #include <cstring>
 #include <random>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 struct Counts
@@ -231,6 +234,75 @@ TEST_F(FastReader, ReadsBytesThatDoNotStartTheirBlock)
     EXPECT_LE(navconfig::roomBehind(bytes), bytes.capacity() - bytes.size() - roomInFront);
     Counts counts;
     EXPECT_EQ(expectFastReadAsQt(bytes, counts), std::make_pair(true, true));
+}
+
+// The parse's buffers are sized by what simdjson's first stage counts: the
+// documents that take the most tape and string room for their structure
+// (numbers take two words each, empty strings five bytes, escapes shrink)
+// and for their bytes (one long string) read as Qt reads them.
+TEST_F(FastReader, ReadsDocumentsThatFillTheirBuffers)
+{
+    const auto repeated = [](const QByteArray& item, int count) {
+        QByteArray items = item;
+        for (int i = 1; i < count; ++i)
+            items += ',' + item;
+        return items;
+    };
+    const QByteArray rows[] = {
+        "[" + repeated("1", 5000) + "]",
+        "[" + repeated("-12345678901234", 2000) + "]",
+        "[" + repeated("\"\"", 5000) + "]",
+        "{\"items\": [" + repeated("{\"name\": \"\"}", 3000) + "]}",
+        "[" + repeated("{}", 4000) + "," + repeated("[]", 4000) + "]",
+        QByteArray(200, '[') + QByteArray(200, ']'),
+        "{\"b\": {\"name\": \"" + QByteArray(100000, 'x') + "\"}}",
+        "{\"b\": {\"name\": \"" + repeated("\\u00e9\\ud83d\\ude00\\n", 3000) + "\"}}",
+        "[" + repeated("true", 3000) + "," + repeated("null", 3000) + "]",
+    };
+    Counts counts;
+    for (const QByteArray& json : rows) {
+        SCOPED_TRACE(json.left(60).toStdString());
+        expectFastReadAsQt(json, counts);
+    }
+    EXPECT_EQ(counts.unsure, 0);
+}
+
+// simdjson reads up to 64 bytes past what it parses. Bytes that end right
+// before a page that cannot be read, as a host's own buffer may, parse
+// safely only through the reader's padded copy: without it the read past
+// their end faults. In a child, so that a fault fails this test alone.
+TEST_F(FastReader, ReadsBytesThatEndBeforeAnUnreadablePage)
+{
+    const auto readAtPageEnd = [](const QByteArray& json) {
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        auto* const pages = static_cast<char*>(
+            ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (pages == MAP_FAILED || ::mprotect(pages + page, page, PROT_NONE) != 0)
+            std::_Exit(2);
+        char* const begin = pages + page - size_t(json.size());
+        std::memcpy(begin, json.constData(), size_t(json.size()));
+        // The bytes where they lie: no block of Qt's, so no room behind.
+        const QByteArray bytes = QByteArray::fromRawData(begin, int(json.size()));
+        if (navconfig::roomBehind(bytes) >= 64)
+            std::_Exit(3);
+        navconfig::FastReader reader;
+        QString separator;
+        ButtonMap buttons;
+        NavMap nav;
+        const bool read =
+            reader.readButtonFile(bytes, separator, buttons) == navconfig::FastRead::Loaded &&
+            reader.readNavigationFile(bytes, nav) == navconfig::FastRead::Loaded &&
+            buttons.value("b").name == "x" && nav.value(-1).value(0).second.name == "e";
+        std::_Exit(read ? 0 : 1);
+    };
+    // A string, a number and an atom last, each read with wide loads.
+    for (const QByteArray& json :
+         {QByteArray(R"({"b": {"name": "x"}, "items": [{"name": "e"}]})"),
+          QByteArray(R"({"items": [{"name": "e"}], "b": {"name": "x", "opt": 12345}})"),
+          QByteArray(R"({"items": [{"name": "e"}], "b": {"name": "x"}, "z": true})")}) {
+        SCOPED_TRACE(json.toStdString());
+        EXPECT_EXIT(readAtPageEnd(json), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // Random documents of the files' shapes, with every kind of value in every

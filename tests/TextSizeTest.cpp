@@ -209,3 +209,22 @@ TEST(TextSize, TheWriterRefusesWhatItCannotWrite)
     EXPECT_TRUE(navconfig::buttonFileText(buttons, "s", buttonsSize));
     EXPECT_FALSE(navconfig::buttonFileText(buttons, "s", buttonsSize - 1));
 }
+
+// A measured size that the text does not fill exactly is refused in every
+// build, not only where assertions are compiled in: a count short of the
+// text would otherwise have the writer write past its buffer. The buffer
+// is exactly the size given, so ASan sees any write past it.
+TEST(TextSize, TheWriterRefusesASizeTheTextDoesNotFill)
+{
+    ButtonMap buttons;
+    buttons["b"] = makeNode(QStringLiteral("按钮 with a longer name"));
+    buttons["c"] = makeNode("second");
+    const qint64 size = navconfig::buttonFileSize(buttons, "s");
+    const std::optional<QByteArray> exact = navconfig::buttonFileTextOfSize(buttons, "s", size);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(*exact, navconfig::buttonFileText(buttons, "s", navconfig::kSizeCeiling));
+    for (const qint64 wrong : {qint64(0), qint64(1), size / 2, size - 1, size + 1, size + 64}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_FALSE(navconfig::buttonFileTextOfSize(buttons, "s", wrong));
+    }
+}

@@ -45,7 +45,13 @@ FileState::Kind readContent(int fd, qint64 expectedSize, const Deadline& deadlin
         }
         if (count == 0)
             break;
+        const bool shortRead = size_t(count) < size_t(content.size() - filled);
         filled += count;
+        // A regular file gives less than asked for only at its end: once it
+        // has given what fstat counted, the call that would return 0 is not
+        // made.
+        if (shortRead && filled >= expectedSize)
+            break;
     }
     content.resize(int(filled));
     return FileState::Regular;
