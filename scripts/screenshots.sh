@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh
-cmake -S . -B build >/dev/null
+cmake --preset default >/dev/null
 cmake --build build -j "$(nproc)" --target navconfig_editor_screenshots >/dev/null
 # A demo installation of its own, on the samples as shipped.
 demo=$(mktemp -d)

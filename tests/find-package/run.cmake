@@ -145,6 +145,11 @@ execute_process(COMMAND dpkg-parsechangelog -l ${PROJECT_DIR}/debian/changelog -
 if(NOT deb_version MATCHES "^${VERSION}-[0-9]+$")
     message(FATAL_ERROR "debian/changelog gives ${deb_version}, the project ${VERSION}")
 endif()
+# The suite of this very build has run; the package build's own run of it
+# (dh_auto_test) is left out here unless DEB_BUILD_OPTIONS says otherwise.
+if(NOT DEFINED ENV{DEB_BUILD_OPTIONS})
+    set(ENV{DEB_BUILD_OPTIONS} nocheck)
+endif()
 run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist)
 set(debs "")
 set(packages libnavconfig1 libnavconfig-dev libnavconfig-qt6-1 libnavconfig-qt6-dev
