@@ -36,7 +36,16 @@ upstream=${version%-*}
 tar -C "$out_dir/source" --exclude="navconfig-$upstream/debian" --sort=name \
     --mtime=@"$(dpkg-parsechangelog -S Timestamp)" --owner=0 --group=0 --numeric-owner \
     -cJf "$out_dir/source/navconfig_$upstream.orig.tar.xz" "navconfig-$upstream"
-(cd "$source_dir" && dpkg-buildpackage -us -uc >../build.log 2>&1) ||
+# nocheck and nodoc in DEB_BUILD_OPTIONS select the build profiles of the
+# same names too, which leave out the test-only build dependencies and the
+# doc package, so that what is left out is also not built empty.
+profiles=()
+for option in ${DEB_BUILD_OPTIONS:-}; do
+    case $option in nocheck | nodoc) profiles+=("$option") ;; esac
+done
+profile_args=()
+[ ${#profiles[@]} -eq 0 ] || profile_args=(--build-profiles="$(IFS=,; echo "${profiles[*]}")")
+(cd "$source_dir" && dpkg-buildpackage -us -uc "${profile_args[@]}" >../build.log 2>&1) ||
     { tail -n 40 "$out_dir/source/build.log"; echo "package.sh: dpkg-buildpackage failed" >&2; exit 1; }
 rm -f "$out_dir"/*.deb "$out_dir"/*.ddeb "$out_dir"/*.changes "$out_dir"/*.buildinfo \
     "$out_dir"/*.dsc "$out_dir"/*.tar.*
