@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Renders navconfig-editor on the sample configuration to the pictures that
-# the README shows, in docs/images: the window as it opens
+# the README and examples/README.md show, in docs/images: the window as it opens
 # (navigation-editor.png), after an edit, its title marked as unsaved
 # (navigation-editor-edited.png), and with its Edit menu open
 # (navigation-editor-menu.png). Needs no display: Qt's offscreen platform
