@@ -22,12 +22,19 @@ set(DOXYGEN_EXTRACT_PRIVATE NO)
 set(DOXYGEN_MACRO_EXPANSION YES)
 set(DOXYGEN_EXPAND_ONLY_PREDEF YES)
 set(DOXYGEN_PREDEFINED NAVCONFIG_EXPORT=)
-set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
+set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include
+    ${PROJECT_SOURCE_DIR})
 set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${PROJECT_SOURCE_DIR}/docs/mainpage.md)
 set(DOXYGEN_HTML_TIMESTAMP NO)
+# The same HTML from every build: no path of the build machine in it, and
+# no graphs, whether or not Graphviz happens to be installed.
+set(DOXYGEN_FULL_PATH_NAMES NO)
+set(DOXYGEN_HAVE_DOT NO)
 doxygen_add_docs(navconfig_docs
     ${PROJECT_SOURCE_DIR}/docs/mainpage.md ${PROJECT_SOURCE_DIR}/docs/host-contract.md
-    ${PROJECT_SOURCE_DIR}/docs/file-formats.md
+    ${PROJECT_SOURCE_DIR}/docs/file-formats.md ${PROJECT_SOURCE_DIR}/docs/building.md
+    ${PROJECT_SOURCE_DIR}/docs/threads-and-processes.md ${PROJECT_SOURCE_DIR}/docs/reliability.md
+    ${PROJECT_SOURCE_DIR}/docs/performance.md
     ${PROJECT_SOURCE_DIR}/include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_version.h
     COMMENT "API reference in ${PROJECT_BINARY_DIR}/docs/html")
 if(NAVCONFIG_INSTALL)

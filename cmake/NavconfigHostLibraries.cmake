@@ -41,7 +41,9 @@ endif()
 add_library(navconfig_host_libraries INTERFACE)
 
 # Links navconfig privately with the host library of KIND, whose header is
-# HEADER, and adds it to navconfig_host_libraries.
+# HEADER, and adds it to navconfig_host_libraries; the global property
+# NAVCONFIG_HOST_LIBRARY_FILES collects the file that the loader finds under
+# the name navconfig needs, for tests that copy what a program loads.
 function(navconfig_use_host_library kind header)
     string(TOLOWER ${kind} lower)
     set(library "${NAVCONFIG_HOST_${kind}}")
@@ -57,6 +59,13 @@ function(navconfig_use_host_library kind header)
             add_dependencies(navconfig ${library})
         endif()
         target_link_libraries(navconfig_host_libraries INTERFACE ${library})
+        if(imported)
+            set_property(GLOBAL APPEND PROPERTY NAVCONFIG_HOST_LIBRARY_FILES
+                "$<TARGET_FILE:${library}>")
+        else()
+            set_property(GLOBAL APPEND PROPERTY NAVCONFIG_HOST_LIBRARY_FILES
+                "$<TARGET_SONAME_FILE:${library}>")
+        endif()
         return()
     endif()
     set(include_dir "${NAVCONFIG_HOST_${kind}_INCLUDE_DIR}")
@@ -71,4 +80,5 @@ function(navconfig_use_host_library kind header)
     target_link_libraries(navconfig PRIVATE "${library}")
     target_include_directories(navconfig_host_libraries INTERFACE "${include_dir}")
     target_link_libraries(navconfig_host_libraries INTERFACE "${library}")
+    set_property(GLOBAL APPEND PROPERTY NAVCONFIG_HOST_LIBRARY_FILES "${library}")
 endfunction()

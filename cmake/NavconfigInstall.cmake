@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the package a host finds with find_package(navconfig) or
 # pkg-config, for any CMAKE_INSTALL_LIBDIR (Debian's multiarch one included).
+# The library is always installed; all else only with NAVCONFIG_INSTALL.
 # A Qt 6 build installs the same under NAVCONFIG_NAME, navconfig-qt6.
 # The stand-ins of the host libraries are installed only on request, into a
 # component of their own, "HostStandIns": a real host brings its own
@@ -16,6 +17,12 @@ set(navconfig_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${NAVCONFIG_NAME})
 list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" navconfig_system_libdir)
 if(navconfig_system_libdir EQUAL -1)
     set_target_properties(navconfig PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
+
+if(NOT NAVCONFIG_INSTALL)
+    install(TARGETS navconfig
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_SKIP)
+    return()
 endif()
 
 install(TARGETS navconfig EXPORT navconfigTargets

@@ -5,32 +5,48 @@
 # themselves, so any change of the public types or the exported symbols
 # breaks every host built before it.
 #
-#   scripts/abi.sh check [6]    compares a fresh build with
-#                               abi/libnavconfig.so.1.abi (with 6: the Qt 6
-#                               build with abi/libnavconfig-qt6.so.1.abi) and
-#                               fails on any change (CI runs both)
-#   scripts/abi.sh update [6]   rewrites the baseline, on purpose only
+#   scripts/abi.sh [--qt6] check    compares a fresh build with
+#                                   abi/libnavconfig.so.1.abi (with --qt6:
+#                                   the Qt 6 build with
+#                                   abi/libnavconfig-qt6.so.1.abi) and fails
+#                                   on any change (CI runs both)
+#   scripts/abi.sh [--qt6] update   rewrites the baseline, on purpose only
 #
+# "check 6" and "update 6" are the older spelling of --qt6. The builds are
+# the presets abi and abi-qt6 (NAVCONFIG_ABI_BUILD_DIR builds elsewhere).
 # The rule: a change that abidiff reports needs a new SOVERSION (the major
 # version in project()), and the baseline is updated in the same commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+qt6=false
+if [ "${1:-}" = --qt6 ]; then
+    qt6=true
+    shift
+fi
 mode=${1:-check}
-qt_major=${2:-5}
-case $qt_major in
-    5) name=navconfig extras=(abi) ;;
-    6) name=navconfig-qt6 extras=(abi qt6) ;;
-    *) echo "usage: scripts/abi.sh check|update [5|6]" >&2; exit 2 ;;
+case ${2:-5} in
+    5) ;;
+    6) qt6=true ;;
+    *) echo "usage: scripts/abi.sh [--qt6] check|update" >&2; exit 2 ;;
 esac
+if $qt6; then
+    name=navconfig-qt6 preset=abi-qt6 extras=(abi qt6)
+else
+    name=navconfig preset=abi extras=(abi)
+fi
 baseline=abi/lib$name.so.1.abi
-build_dir=${NAVCONFIG_ABI_BUILD_DIR:-build-abi-qt$qt_major}
 
 scripts/setup-debian.sh "${extras[@]}"
 # Debug information carries the types; the build type matches the packages'.
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAVCONFIG_BUILD_TESTS=OFF \
-    -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF \
-    -DNAVCONFIG_QT_MAJOR_VERSION="$qt_major" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target navconfig >/dev/null
+if [ -n "${NAVCONFIG_ABI_BUILD_DIR:-}" ]; then
+    build_dir=$NAVCONFIG_ABI_BUILD_DIR
+    cmake --preset $preset -B "$build_dir" >/dev/null
+    cmake --build "$build_dir" -j "$(nproc)" --target navconfig >/dev/null
+else
+    build_dir=build-$preset
+    cmake --preset $preset >/dev/null
+    cmake --build --preset $preset -j "$(nproc)" >/dev/null
+fi
 library=$(realpath "$build_dir"/lib$name.so.1)
 
 case $mode in
@@ -47,5 +63,5 @@ case $mode in
         fi
         echo "abi: unchanged against $baseline"
         ;;
-    *) echo "usage: scripts/abi.sh check|update [5|6]" >&2; exit 2 ;;
+    *) echo "usage: scripts/abi.sh [--qt6] check|update" >&2; exit 2 ;;
 esac

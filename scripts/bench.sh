@@ -8,10 +8,12 @@
 # paired ratios with their spread. docs/performance.md shows a run and says
 # how to read it.
 #
-#   scripts/bench.sh [benchmark flags]      e.g. --benchmark_min_time=0.05
+#   scripts/bench.sh [--qt6] [--sizes=63,100] [benchmark flags]
+#                                            e.g. --benchmark_min_time=0.05
 #
+# --qt6 measures the Qt 6 build against Qt 6; --sizes= the sizes to run.
 # Environment:
-#   NAVCONFIG_QT_MAJOR_VERSION=6   the Qt 6 build, against Qt 6
+#   NAVCONFIG_QT_MAJOR_VERSION=6   the same as --qt6
 #   NAVCONFIG_BENCH_FLAGS=release  CMake's Release (-O3) instead of the
 #                                  packages' flags (dpkg-buildflags, -O2)
 #   NAVCONFIG_BENCH_SIZES="63 100" the sizes to run
@@ -23,8 +25,19 @@ cd "$(dirname "$0")/.."
 qt_major=${NAVCONFIG_QT_MAJOR_VERSION:-5}
 flags=${NAVCONFIG_BENCH_FLAGS:-packages}
 sizes=${NAVCONFIG_BENCH_SIZES:-63 100 1000 10000 100000}
+passed=()
+for argument in "$@"; do
+    case $argument in
+        --qt6) qt_major=6 ;;
+        --sizes=*) sizes=${argument#--sizes=}; sizes=${sizes//,/ } ;;
+        *) passed+=("$argument") ;;
+    esac
+done
+set -- "${passed[@]}"
 build=build-bench$([ "$qt_major" = 5 ] || echo "-qt$qt_major")$([ "$flags" = packages ] && echo -pkg || true)
-scripts/setup-debian.sh bench
+extras=(bench)
+[ "$qt_major" = 5 ] || extras+=(qt6)
+scripts/setup-debian.sh "${extras[@]}"
 if [ "$flags" = packages ]; then
     # What debian/rules builds with: no CMake build type, dpkg's flags.
     CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS)" LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \

@@ -5,26 +5,33 @@
 # fuzzes each target for SECONDS (default 60), seeded from fuzz/seeds and,
 # where it lies beside the project, the public JSON test suite.
 #
-#   scripts/fuzz.sh [SECONDS [TARGET]]
+#   scripts/fuzz.sh [--qt6] [SECONDS [TARGET]]
 #
 # TARGET (ButtonFileFuzzer, NavFileFuzzer or FastReadFuzzer) runs one target alone, so that
 # both can run side by side on two cores after one build.
 # New inputs collect in build-fuzz/corpus-*; a crash stops the run and leaves
 # its input in build-fuzz/artifacts (commit it to fuzz/regressions/).
-# NAVCONFIG_QT_MAJOR_VERSION=6 in the environment fuzzes the Qt 6 build, in
-# build-fuzz-qt6, against Qt 6's own parser and serialiser.
+# --qt6 fuzzes the Qt 6 build (preset fuzz-qt6, in build-fuzz-qt6) against
+# Qt 6's own parser and serialiser; NAVCONFIG_QT_MAJOR_VERSION=6 in the
+# environment does the same.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+preset=fuzz
+if [ "${1:-}" = --qt6 ]; then
+    shift
+    preset=fuzz-qt6
+elif [ "${NAVCONFIG_QT_MAJOR_VERSION:-5}" = 6 ]; then
+    preset=fuzz-qt6
+fi
+build=build-$preset
 seconds=${1:-60}
-qt_major=${NAVCONFIG_QT_MAJOR_VERSION:-5}
-build=build-fuzz$([ "$qt_major" = 5 ] || echo "-qt$qt_major")
 targets=(${2:-ButtonFileFuzzer NavFileFuzzer FastReadFuzzer})
 
-scripts/setup-debian.sh fuzz
-CXX=clang++ cmake -S . -B $build -DNAVCONFIG_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNAVCONFIG_BUILD_TESTS=OFF -DNAVCONFIG_BUILD_EXAMPLES=OFF -DNAVCONFIG_BUILD_BENCHMARKS=OFF \
-    -DNAVCONFIG_QT_MAJOR_VERSION="$qt_major" >/dev/null
-cmake --build $build -j "$(nproc)" >/dev/null
+extras=(fuzz)
+[ $preset = fuzz ] || extras+=(qt6)
+scripts/setup-debian.sh "${extras[@]}"
+cmake --preset $preset >/dev/null
+cmake --build --preset $preset -j "$(nproc)" >/dev/null
 
 # Qt's JSON parser leaks an object that a later member of the same name
 # replaces, which the fuzzers find at once; leaks of the library are checked

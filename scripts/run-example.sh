@@ -16,7 +16,7 @@ if [ "${1:-}" = --reset ]; then
     # The configure step below copies the samples into the empty directory.
     rm -rf build/demo/data/model
 fi
-cmake -S . -B build >/dev/null
+cmake --preset default >/dev/null
 cmake --build build -j "$(nproc)" --target navconfig_navconf navconfig-editor >/dev/null
 [ $# -gt 0 ] || set -- show
 exec build/demo/app/bin/navconf "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Renders navconfig-editor on the sample configuration to the pictures that
-# the READMEs show, in docs/images: the window as it opens
+# the README and examples/README.md show, in docs/images: the window as it opens
 # (navigation-editor.png), after an edit, its title marked as unsaved
 # (navigation-editor-edited.png), with its Edit menu open
 # (navigation-editor-menu.png), with what the check flags in the files
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh
-cmake -S . -B build >/dev/null
+cmake --preset default >/dev/null
 cmake --build build -j "$(nproc)" --target navconfig_editor_screenshots \
     navconfig_example_translations >/dev/null
 # A demo installation of its own, on the samples as shipped.

@@ -254,12 +254,22 @@ TEST_F(ExampleHost, CheckNamesWhyAFileCannotBeRead)
         planted = ::lchown(QFile::encodeName(file(kButtonFile)).constData(), 65534, 65534) == 0;
     // The installation's directories let "nobody" in to run the program.
     ::chmod(QFile::encodeName(QFileInfo(host.top()).path()).constData(), 0755);
+    // The build tree may lie where only root may enter (a private clone):
+    // the installation carries copies of the libraries the program loads.
+    const QString libraries = host.top() + "/app/lib";
+    ASSERT_TRUE(QDir().mkpath(libraries));
+    for (const QString& library : QStringLiteral(NAVCONFIG_RUNTIME_LIBRARIES).split(':'))
+        ASSERT_TRUE(QFile::copy(library, libraries + "/" + QFileInfo(library).fileName()))
+            << library.toStdString();
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
     const QString top = host.top();
     const int code = runUnprivileged([&]() {
         ::close(output[0]);
         QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_LIBRARY_PATH", libraries);
+        process.setProcessEnvironment(environment);
         process.start(top + "/app/bin/navconf", {"check"});
         process.waitForFinished(30000);
         const QByteArray printed = process.readAllStandardOutput();

@@ -5,14 +5,15 @@
 # through pkg-config alone; every program runs without LD_LIBRARY_PATH:
 #   1. the tests' build installed with --prefix (lib/, the default layout);
 #   2. a build for /usr installed with DESTDIR (Debian's multiarch libdir);
-#   3. the Debian packages of debian/, both Qt majors' at once, installed
-#      with dpkg where the test runs as root (and removed again), otherwise
-#      unpacked with dpkg-deb;
+#   3. the Debian packages of debian/, both Qt majors' at once, unpacked
+#      with dpkg-deb into a scratch root; with SYSTEM_INSTALL (CI), where the
+#      test runs as root, installed with dpkg instead (and purged again);
 #   5. from a Qt 6 build, a Qt 5 build installed into the same prefix as 1.,
 #      which shares no file with it, and a host of each.
 # No installation of navconfig may hold the stand-ins. Expects BUILD_DIR,
 # PROJECT_DIR, SOURCE_DIR, WORK_DIR, CXX, VERSION, QT_MAJOR and NAME (the
-# name of the library and its packages: navconfig, or navconfig-qt6).
+# name of the library and its packages: navconfig, or navconfig-qt6), and
+# takes SYSTEM_INSTALL.
 
 cmake_policy(SET CMP0009 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/HostFromDocs.cmake)
@@ -144,6 +145,11 @@ execute_process(COMMAND dpkg-parsechangelog -l ${PROJECT_DIR}/debian/changelog -
 if(NOT deb_version MATCHES "^${VERSION}-[0-9]+$")
     message(FATAL_ERROR "debian/changelog gives ${deb_version}, the project ${VERSION}")
 endif()
+# The suite of this very build has run; the package build's own run of it
+# (dh_auto_test) is left out here unless DEB_BUILD_OPTIONS says otherwise.
+if(NOT DEFINED ENV{DEB_BUILD_OPTIONS})
+    set(ENV{DEB_BUILD_OPTIONS} nocheck)
+endif()
 run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist)
 set(debs "")
 set(packages libnavconfig1 libnavconfig-dev libnavconfig-qt6-1 libnavconfig-qt6-dev
@@ -156,17 +162,21 @@ foreach(package ${packages})
     list(APPEND debs ${deb})
 endforeach()
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(system_install OFF)
+if(uid STREQUAL "0" AND SYSTEM_INSTALL)
+    set(system_install ON)
+endif()
 # Runs of this test on one machine (the Qt 5 and the Qt 6 suite, say) take
 # turns: one run's purge must not pull the packages from under another's
 # host. The packages go in only where none of them is there, installed or
 # half-way, so that the purge below removes nothing the machine had before.
 # (GUARD FILE would crash CMake 3.25 in a script run with -P.)
-if(uid STREQUAL "0")
+if(system_install)
     file(LOCK /run/navconfig-install-test.lock GUARD PROCESS TIMEOUT 900)
 endif()
 execute_process(COMMAND dpkg-query -W "-f=\${db:Status-Abbrev}\n" ${packages}
     OUTPUT_VARIABLE status ERROR_QUIET)
-if(uid STREQUAL "0" AND NOT status MATCHES "(^|\n).[^n]")
+if(system_install AND NOT status MATCHES "(^|\n).[^n]")
     # dpkg waits for no lock of its own: another installation running
     # elsewhere is waited for here.
     foreach(attempt RANGE 30)
@@ -203,7 +213,7 @@ else()
         share/doc/libnavconfig-doc/html/index.html)
     consume(package ${WORK_DIR}/unpacked/usr ${libdir})
 endif()
-if(uid STREQUAL "0")
+if(system_install)
     file(LOCK /run/navconfig-install-test.lock RELEASE)
 endif()
 
