@@ -22,7 +22,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -148,6 +150,51 @@ FileShot shoot(const QString& path)
     return shot;
 }
 
+// A file held open from before a save: the inode that was at the name,
+// which a save that replaces the file leaves as it was and only a rewrite in
+// place changes. Holding it also keeps its inode number from being given to
+// a new file, which would make a replaced file look like the old one.
+class HeldFile
+{
+public:
+    explicit HeldFile(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)), m_bytes(bytes())
+    { }
+    ~HeldFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Whether the inode holds other bytes than when it was opened.
+    bool changed() const { return m_fd >= 0 && bytes() != m_bytes; }
+
+private:
+    QByteArray bytes() const
+    {
+        struct stat info = {};
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+            return QByteArray();
+        QByteArray out(int(info.st_size), Qt::Uninitialized);
+        const ssize_t read = ::pread(m_fd, out.data(), size_t(out.size()), 0);
+        return read == out.size() ? out : QByteArray("unreadable");
+    }
+
+    int m_fd;
+    QByteArray m_bytes;
+};
+
+struct HeldFiles
+{
+    explicit HeldFiles(const ConfigDir& dir)
+        : button(dir.path(kButtonFile)), nav(dir.path(kNavFile))
+    { }
+    HeldFile button;
+    HeldFile nav;
+};
+
 QString secondLink(const ConfigDir& dir)
 {
     return dir.root() + QStringLiteral("/second-name.json");
@@ -184,12 +231,14 @@ struct Fixture
         struct stat info = {};
         ::stat(QFile::encodeName(dir.modelDir()).constData(), &info);
         dirMode = info.st_mode & 07777;
+        held = std::make_unique<HeldFiles>(dir);
     }
 
     ConfigDir dir;
     bool attributes = false; // the file system keeps user attributes
     FileShot button, nav, bystander;
     mode_t dirMode = 0;
+    std::unique_ptr<HeldFiles> held;
 };
 
 // What a fault-free save of a kind does: its calls, and the bytes it leaves.
@@ -396,13 +445,11 @@ Content contentOf(const FileShot& now, const FileShot& before, const QByteArray&
 
 // What a case left that breaks a promise; empty when it keeps them all.
 // A killed save may leave its temporary file (strayAllowed); the next save
-// removes it. A rewrite in place shows as new content in the inode that the
-// file had before the save (inodes: the button file's and the navigation
-// file's); an inode freed by an earlier save may come back for a new file,
-// so it is the last one before this save.
+// removes it. A rewrite in place shows in the files as they were before the
+// save, held open (held).
 std::vector<std::string> checkDirectory(SaveKind kind, const Fixture& fixture,
                                         const Recording& recording, std::optional<bool> result,
-                                        bool strayAllowed, std::pair<ino_t, ino_t> inodes)
+                                        bool strayAllowed, const HeldFiles& held)
 {
     std::vector<std::string> problems;
     const ConfigDir& dir = fixture.dir;
@@ -472,9 +519,9 @@ std::vector<std::string> checkDirectory(SaveKind kind, const Fixture& fixture,
     keepsIdentity(nav, fixture.nav, "the navigation file");
 
     if (replaceable(kind)) {
-        if (savesButtons(kind) && buttonContent == Content::New && button.inode == inodes.first)
+        if (held.button.changed())
             problems.push_back("the button file was rewritten in place");
-        if (savesNavigation(kind) && navContent == Content::New && nav.inode == inodes.second)
+        if (held.nav.changed())
             problems.push_back("the navigation file was rewritten in place");
     }
     if (!replaceable(kind) && kind != SaveKind::Create) {
@@ -613,16 +660,14 @@ protected:
                 problems.push_back("the fault did not fire at the call (the calls differ from "
                                    "the recording)");
         }
-        const std::pair<ino_t, ino_t> inodes{fixture.button.inode, fixture.nav.inode};
+        const HeldFiles& held = *fixture.held;
         const bool isKill = c.action == interpose::Action::Kill;
-        for (std::string& problem :
-             checkDirectory(kind, fixture, recording, result, isKill, inodes))
+        for (std::string& problem : checkDirectory(kind, fixture, recording, result, isKill, held))
             problems.push_back(std::move(problem));
         // The next save finishes the job and cleans up after the killed one;
         // where the kill left a file torn, that failed already.
         if (isKill && killed && problems.empty()) {
-            const std::pair<ino_t, ino_t> afterKill{shoot(fixture.dir.path(kButtonFile)).inode,
-                                                    shoot(fixture.dir.path(kNavFile)).inode};
+            const HeldFiles afterKill(fixture.dir);
             const ChildOutcome next = runSave(kind, std::nullopt);
             if (!describeStatus(next).empty())
                 problems.push_back("after the kill, " + describeStatus(next));
