@@ -25,6 +25,9 @@ packages=(
     # The sample's names are Chinese: without a CJK font the editor draws
     # them as boxes.
     fonts-wqy-microhei
+    # The power-cut replay: a FUSE block logger under a loop device, and the
+    # file systems it replays.
+    fuse3 libfuse3-dev xfsprogs btrfs-progs
 )
 for extra in "$@"; do
     case $extra in
