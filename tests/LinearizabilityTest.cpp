@@ -708,6 +708,133 @@ private:
     std::vector<int> m_preorder;
 };
 
+// The check itself, on timelines small enough to follow by hand, so that a
+// layer that fails the run is known to have done what the figures say and
+// one that passes is not passed by a check that sees nothing. Times are in
+// ticks; content 1:1 is writer 1's first save.
+TEST(Timeline, TellsALoadThatGoesBackFromOrdersThatMayHappen)
+{
+    const int a = contentId(1, 1), b = contentId(2, 1);
+    const auto save = [](int written, int loaded, qint64 load, qint64 start, qint64 end,
+                         int buttons) {
+        SaveRecord record;
+        record.loadStart = load;
+        record.loadEnd = load + 1;
+        record.saveStart = start;
+        record.saveEnd = end;
+        record.loaded = loaded;
+        record.loadedButtons = buttons - 1;
+        record.written = written;
+        record.writtenButtons = buttons;
+        record.ok = record.done = true;
+        return record;
+    };
+    const auto load = [](qint64 start, qint64 end, int seen, int buttons) {
+        return ReadRecord{start, end, seen, buttons};
+    };
+    struct TimelineCase
+    {
+        const char* label;
+        std::vector<SaveRecord> saves;
+        std::vector<ReadRecord> loads;
+        int last;
+        int backInTime, undone, overwritten, fromTheFuture, torn;
+    };
+    // Each row's last load is the one the run makes of the last file.
+    const TimelineCase cases[] = {
+        {"one save after the other, loads between",
+         {save(a, 0, 0, 2, 3, 3), save(b, a, 4, 6, 7, 4)},
+         {load(1, 2, 0, 2), load(3, 4, a, 3), load(8, 9, b, 4)},
+         b,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"two saves of one loaded file at once: the one that ends first may stand",
+         {save(a, 0, 0, 2, 5, 3), save(b, 0, 0, 3, 6, 3)},
+         {load(7, 8, a, 3)},
+         a,
+         0,
+         0,
+         1,
+         0,
+         0},
+        {"a load during a save may see the file before it",
+         {save(a, 0, 0, 2, 5, 3)},
+         {load(3, 4, 0, 2), load(4, 6, a, 3), load(7, 8, a, 3)},
+         a,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"a load after a true save sees the file that save loaded",
+         {save(a, 0, 0, 2, 3, 3)},
+         {load(4, 5, 0, 2), load(6, 7, a, 3)},
+         a,
+         1,
+         1,
+         0,
+         0,
+         0},
+        {"a load sees the file before a save that another load saw",
+         {save(a, 0, 0, 2, 10, 3)},
+         {load(3, 4, a, 3), load(5, 6, 0, 2), load(11, 12, a, 3)},
+         a,
+         1,
+         0,
+         0,
+         0,
+         0},
+        {"a load after a true save sees a file saved before that save began",
+         {save(a, 0, 0, 2, 3, 3), save(b, 0, 0, 4, 5, 3)},
+         {load(6, 7, a, 3)},
+         a,
+         1,
+         1,
+         1,
+         0,
+         0},
+        {"the last file is one that a true save had replaced",
+         {save(a, 0, 0, 2, 3, 3), save(b, a, 4, 6, 7, 4)},
+         {load(8, 9, a, 3)},
+         a,
+         1,
+         1,
+         1,
+         0,
+         0},
+        {"a load sees a save that had not begun",
+         {save(a, 0, 0, 5, 6, 3)},
+         {load(2, 3, a, 3), load(7, 8, a, 3)},
+         a,
+         0,
+         0,
+         0,
+         1,
+         0},
+        {"a load sees another number of buttons than its save wrote",
+         {save(a, 0, 0, 2, 3, 3)},
+         {load(4, 5, a, 7), load(6, 7, a, 3)},
+         a,
+         0,
+         0,
+         0,
+         0,
+         1},
+    };
+    for (const TimelineCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        const Figures figures = Timeline(row.saves, row.loads).check(row.last);
+        EXPECT_EQ(figures.backInTime, row.backInTime) << describe(figures);
+        EXPECT_EQ(figures.undoneSaves, row.undone) << describe(figures);
+        EXPECT_EQ(figures.overwritten, row.overwritten) << describe(figures);
+        EXPECT_EQ(figures.fromTheFuture, row.fromTheFuture) << describe(figures);
+        EXPECT_EQ(figures.torn, row.torn) << describe(figures);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The run.
 
@@ -1016,9 +1143,6 @@ int holdLocks(const ConfigDir& dir, const LockCase& row, int ready, int release)
 // waits.
 TEST(LockHeldForEver, ConstructionAndSaveGiveUpInTimeAndKeepTheFile)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the lock is held by another process of the same user; run as root, "
-                        "as CI does, so that no permission bit stands in its way";
     const LockCase cases[] = {
         {"a shared lock on the button group file", kButtonFileLocked, LOCK_SH, Held::Throughout},
         {"an exclusive lock on the button group file", kButtonFileLocked, LOCK_EX,
