@@ -1078,6 +1078,10 @@ struct LockCase
     int files;
     int operation; // LOCK_SH or LOCK_EX
     Held held;
+    // The host saves copies of the object's maps with one more button and
+    // entry, as a host that keeps maps of its own does; else the object's
+    // own maps, as they were loaded.
+    bool savesACopy = false;
 };
 
 // What a row's process measured.
@@ -1102,6 +1106,11 @@ const char* describeFate(Fate fate)
     case Fate::Lost: return "was replaced with less, its bytes lost";
     }
     return "?";
+}
+
+void PrintTo(Fate fate, std::ostream* out)
+{
+    *out << describeFate(fate);
 }
 
 // Whether a file in dir whose name starts with prefix holds bytes.
@@ -1156,6 +1165,10 @@ TEST(LockHeldForEver, ConstructionAndSaveGiveUpInTimeAndKeepTheFile)
          LOCK_EX, Held::DuringConstruction},
         {"exclusive locks on both files, let go before the save", kBothLocked, LOCK_EX,
          Held::DuringConstruction},
+        {"an exclusive lock on the button group file, let go before a save of a copy",
+         kButtonFileLocked, LOCK_EX, Held::DuringConstruction, true},
+        {"an exclusive lock on the navigation file, let go before a save of a copy", kNavFileLocked,
+         LOCK_EX, Held::DuringConstruction, true},
     };
     const size_t rows = sizeof cases / sizeof cases[0];
 
@@ -1220,7 +1233,15 @@ TEST(LockHeldForEver, ConstructionAndSaveGiveUpInTimeAndKeepTheFile)
             if (row.held == Held::DuringConstruction && letGo() != 0)
                 return 82;
             start = monotonicNow();
-            result.saved = opt.saveJson(opt.getButtonMap(), opt.getNavMap());
+            if (row.savesACopy) {
+                ButtonMap buttons = opt.getButtonMap();
+                buttons.insert(QStringLiteral("m_added"), makeNode(QStringLiteral("added")));
+                NavMap nav = opt.getNavMap();
+                nav[-1].append(qMakePair(1000, makeNode(QStringLiteral("added"))));
+                result.saved = opt.saveJson(buttons, nav);
+            } else {
+                result.saved = opt.saveJson(opt.getButtonMap(), opt.getNavMap());
+            }
             result.save = monotonicNow() - start;
             result.ran = true;
             if (row.held == Held::Throughout && letGo() != 0)
@@ -1245,7 +1266,13 @@ TEST(LockHeldForEver, ConstructionAndSaveGiveUpInTimeAndKeepTheFile)
         // What the files hold now, with every lock let go.
         const ConfigDir& dir = *dirs[i];
         testhost::setModuleDir((dir.root() + QStringLiteral("/a/b")).toStdString());
+        // A file that a save of a copy wrote holds the button or entry that
+        // the copy added beside what it held; what it held is what counts.
         CJsonOpt after;
+        after.getButtonMap().remove(QStringLiteral("m_added"));
+        QList<QPair<int, ST_NODE>>& top = after.getNavMap()[-1];
+        if (!top.isEmpty() && top.last().second.name == QLatin1String("added"))
+            top.removeLast();
         const bool buttonsStand =
             records::loadedButtons(after.getSeparatorPath(), after.getButtonMap()) == buttonsText;
         const bool navStands = records::loadedNav(after.getNavMap()) == navText;
