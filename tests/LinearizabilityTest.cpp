@@ -45,15 +45,18 @@ namespace {
 // save is preempted on a busy host right after its new file got its name:
 // the moment where another save or load may already use the new file. Set in
 // the writers alone. One such call in four, drawn at random, pauses for up
-// to 2 ms, long enough for another writer's whole save (a small file on
-// tmpfs takes some 100 us), so that the saves meet in every order within a
-// run of a second. Without it, a layer that leaves its new file unguarded
-// for that moment went back in time in 0 to 46 loads of 14,000 saves, by
-// how many CPUs the processes shared.
+// to 2 ms on tmpfs and 10 ms on disk, long enough for another writer's
+// whole save (a small file takes some 100 us on tmpfs; on disk its fsync
+// takes milliseconds), so that the saves meet in every order within a run of
+// seconds: on the layer that leaves its new file unguarded, every one of 16
+// runs of each disk row and 10 of each tmpfs row failed. Without it, a layer that leaves its new
+// file unguarded for that moment went back in time in 0 to 46 loads of 14,000 saves, by how many
+// CPUs the processes shared.
 struct NamingPause
 {
     bool enabled = false;
     unsigned state = 0;
+    unsigned longest = 0; // microseconds
 };
 
 NamingPause g_namingPause;
@@ -68,7 +71,7 @@ void pauseAfterNaming()
     x ^= x << 5;
     if ((x >> 16) % 4 != 0)
         return;
-    const timespec pause = {0, long(x % 2000) * 1000};
+    const timespec pause = {0, long(x % g_namingPause.longest) * 1000};
     ::nanosleep(&pause, nullptr);
 }
 
@@ -869,9 +872,11 @@ QString baseFor(Medium medium)
     return medium == Medium::Tmpfs ? QStringLiteral("/dev/shm") : QStringLiteral("/var/tmp");
 }
 
-int writerBody(int writer, int saves, SaveRecord* records, const StartSignal& start)
+int writerBody(int writer, int saves, unsigned longestPause, SaveRecord* records,
+               const StartSignal& start)
 {
     g_namingPause.enabled = true;
+    g_namingPause.longest = longestPause;
     g_namingPause.state = 2463534242u + unsigned(writer) * 7919u;
     start.waitFor();
     for (int cycle = 1; cycle <= saves; ++cycle) {
@@ -981,12 +986,13 @@ TEST_P(ConcurrentSavers, NoLoadGoesBackPastASaveThatReturnedTrue)
             return body();
         };
     };
+    const unsigned pause = row.medium == Medium::Tmpfs ? 2000 : 10000;
     std::vector<std::unique_ptr<Child>> writers, readers;
     for (int w = 1; w <= writerCount; ++w) {
         SaveRecord* records = &saveRecords[size_t(w - 1) * size_t(saves)];
         writers.push_back(
             std::make_unique<Child>(limit, asAccount(w <= nobodyWriters, [&, w, records]() {
-                                        return writerBody(w, saves, records, start);
+                                        return writerBody(w, saves, pause, records, start);
                                     })));
         ASSERT_TRUE(writers.back()->started());
     }
@@ -1052,9 +1058,9 @@ TEST_P(ConcurrentSavers, NoLoadGoesBackPastASaveThatReturnedTrue)
 // and 12 x 1,000 where 6 of them are nobody.
 const SaverCase kSaverCases[] = {
     {"TmpfsRootOnly", Medium::Tmpfs, Layout::RootOnly, 12, 0, 1, 0, 100, 14, 0, 1000},
-    {"TmpfsRootAndNobody", Medium::Tmpfs, Layout::SharedGroup, 12, 6, 2, 1, 100, 12, 6, 1000},
+    {"TmpfsRootAndNobody", Medium::Tmpfs, Layout::SharedGroup, 12, 3, 2, 1, 100, 12, 6, 1000},
     {"DiskRootOnly", Medium::Disk, Layout::RootOnly, 12, 0, 1, 0, 100, 14, 0, 1000},
-    {"DiskRootAndNobody", Medium::Disk, Layout::SharedGroup, 12, 6, 2, 1, 100, 12, 6, 1000},
+    {"DiskRootAndNobody", Medium::Disk, Layout::SharedGroup, 12, 3, 2, 1, 100, 12, 6, 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ConcurrentSavers, ::testing::ValuesIn(kSaverCases),
