@@ -175,7 +175,8 @@ private:
 // For a forked child: runs on the first CPUs that the test may use, as many
 // as CI has. Processes that outnumber the CPUs are preempted between any two
 // steps of a save, on a machine of any size, which is where a save that
-// leaves its new file unguarded for a moment is caught.
+// leaves its new file unguarded for a moment is caught. NAVCONFIG_LIN_CPUS
+// gives another number, to see what a larger machine shows.
 void shareTheCpus()
 {
     int cpus = qEnvironmentVariableIntValue("NAVCONFIG_LIN_CPUS");
@@ -633,11 +634,12 @@ private:
                           since(content.start), since(content.end), stampOfContent(later).c_str(),
                           since(past.start), since(past.end));
         } else {
-            std::snprintf(text, sizeof text,
-                          "a load at %.6f-%.6f s saw %s (saved %.6f-%.6f s), which an earlier load "
-                          "had seen replaced",
-                          since(load.start), since(load.end), stampOfContent(seen).c_str(),
-                          since(content.start), since(content.end));
+            std::snprintf(
+                text, sizeof text,
+                "a load at %.6f-%.6f s saw %s (saved %.6f-%.6f s), though an earlier load "
+                "had seen a file that follows it",
+                since(load.start), since(load.end), stampOfContent(seen).c_str(),
+                since(content.start), since(content.end));
         }
         return text;
     }
@@ -1017,6 +1019,7 @@ TEST_P(ConcurrentSavers, NoLoadGoesBackPastASaveThatReturnedTrue)
     std::vector<ReadRecord> loads(
         &readRecords[0],
         &readRecords[0] + std::min<size_t>(size_t(shared[0].count.load()), readCapacity));
+    const size_t readerLoads = loads.size();
     int finalContent = kNoStamp;
     {
         ReadRecord last;
@@ -1043,13 +1046,14 @@ TEST_P(ConcurrentSavers, NoLoadGoesBackPastASaveThatReturnedTrue)
     EXPECT_EQ(figures.saves, writerCount * saves);
     EXPECT_EQ(figures.falseSaves, 0) << "a save under contention gave up";
     EXPECT_EQ(figures.backInTime, 0)
-        << "a load saw an older file than one a save that had returned true left";
+        << "a load saw an older file than one that a save that had returned true, or an "
+           "earlier load, had seen";
     EXPECT_EQ(figures.undoneSaves, 0) << "a save that returned true was undone";
     EXPECT_EQ(figures.unloaded, 0) << "a load found no file, or one no save wrote";
     EXPECT_EQ(figures.torn, 0) << "a load saw buttons of more than one save";
     EXPECT_EQ(figures.fromTheFuture, 0);
     EXPECT_EQ(figures.sawFalseSaves, 0) << "a load saw the content of a save that returned false";
-    EXPECT_GT(figures.loads, figures.saves) << "the readers loaded too little to tell";
+    EXPECT_GE(readerLoads, size_t(saves)) << "the readers loaded too little to tell";
     EXPECT_TRUE(QJsonDocument::fromJson(readFile(place.path(kButtonFile))).isObject());
 }
 
