@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Fixtures.h"
+#include "Interpose.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 
@@ -173,4 +178,26 @@ TEST_F(CombinedSave, FailedRollbackLeavesTheFirstWriteWhole)
     EXPECT_EQ(describeButtons(reloaded.getButtonMap()), describeButtons(otherButtons()));
     EXPECT_EQ(dir.read(kNavFile), "unparsable");
     EXPECT_EQ(dir.entries(), (QStringList{kButtonFile, kNavFile}));
+}
+
+// While saveJson writes the navigation file, the new button group file is
+// still locked, so that no load sees the new buttons beside the old
+// navigation file, which a rollback may still keep. Before, the button save
+// had ended, lock and all, before the navigation file was opened.
+TEST_F(CombinedSave, TheButtonFileStaysLockedUntilTheNavigationFileIsDone)
+{
+    CJsonOpt opt;
+    int locked = -1;
+    interpose::beforeNextRename([&]() {
+        // The button file's exchange; the next lock is the navigation
+        // file's.
+        interpose::afterNextLock([&]() {
+            const int fd = ::open(QFile::encodeName(dir.path(kButtonFile)).constData(), O_RDONLY);
+            locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 1 : 0;
+            ::close(fd);
+        });
+    });
+    EXPECT_TRUE(opt.saveJson(otherButtons(), otherNav()));
+    interpose::reset();
+    EXPECT_EQ(locked, 1);
 }

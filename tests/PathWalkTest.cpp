@@ -5,6 +5,7 @@
 // between a load and a save, which the save must refuse.
 #include "ConfigFile_p.h"
 #include "Fixtures.h"
+#include "file/PathWalk_p.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -215,4 +216,30 @@ TEST_F(PathWalk, ASaveCreatesNoFileOutsideDataModel)
     EXPECT_EQ(QDir(top + "/data").entryList(QDir::Files | QDir::Hidden), QStringList{kNavFile});
     EXPECT_EQ(QDir(top + "/a/b").entryList(QDir::Files | QDir::Hidden), QStringList());
     testhost::reset();
+}
+
+// Only a step that the system reports missing stops the walk to
+// data/model: a step that fails otherwise (here EACCES, as EIO would) is
+// taken, so that a passing error does not move the object's files to data/.
+TEST_F(PathWalk, OnlyAMissingStepStopsTheWalkToDataModel)
+{
+    if (::geteuid() != 0 || !::getpwnam("nobody"))
+        GTEST_SKIP() << "needs root and a user \"nobody\", whom a directory keeps out";
+    dir.openToEveryone();
+    const QString data = dir.root() + "/data";
+    ModeChange closed(data, 0600);
+    ASSERT_TRUE(closed.changed());
+    const QString module = dir.root() + "/a/b";
+    const QString expected = dir.modelDir();
+    const int code = runUnprivileged([&]() {
+        bool isModelDir = false;
+        const QString found = navconfig::configDirectory(module, isModelDir);
+        return found == expected && isModelDir ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << describeExit(code);
+    // A step that does not exist is left out.
+    bool isModelDir = true;
+    EXPECT_EQ(navconfig::configDirectory(dir.root() + "/missing/a/b", isModelDir),
+              dir.root() + "/missing/a/b");
+    EXPECT_FALSE(isModelDir);
 }

@@ -41,6 +41,10 @@ enum class Outcome { Done, Failed, Changed };
 // with it, so that until the write ends the file fails to parse.
 constexpr char kUnfinished = '\0';
 
+// Room beyond the two texts that an in-place write asks for: the blocks a
+// file system may need for its own bookkeeping of the rewrite.
+constexpr quint64 kSpareBytes = quint64(2) * 4096;
+
 // Whether the directory takes a new file that replaces the old one: this
 // user may create files in it, it is not append-only or immutable, and its
 // sticky bit (if any) lets this user replace the file. nullopt: the
@@ -209,7 +213,7 @@ Outcome rewriteInPlace(HeldFile& held, const QByteArray& bytes, const Deadline& 
     if (::fstatvfs(fd, &space) != 0)
         return Outcome::Failed;
     const quint64 blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
-    if (blocks * space.f_frsize < quint64(bytes.size() + held.previous.size()) + 2 * 4096)
+    if (blocks * space.f_frsize < quint64(bytes.size() + held.previous.size()) + kSpareBytes)
         return Outcome::Failed;
     if (!writeOrdered(fd, held.previous, bytes, deadline))
         return Outcome::Failed;
