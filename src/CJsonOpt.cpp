@@ -366,7 +366,7 @@ bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
     // One deadline for both files, and the new button group file held
     // locked until the navigation file is done, so that no load sees the
     // one without the other.
-    navconfig::SaveSession session;
+    navconfig::SaveSession session(true);
     if (!saveButtons(m_btnJsonPath, m_separatorPath, m_buttonMap, buttons, session))
         return false;
     std::optional<QJsonParseError> failedParse;
@@ -375,8 +375,9 @@ bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
     if (failedParse)
         NAVCONFIG_LOG_PARSE_ERROR(*failedParse);
     // The navigation file keeps its old content; the button group file gets
-    // back the bytes it held before (read under this save's lock), or goes
-    // where this save created it.
+    // back the file it replaced (kept at a temporary name: an exchange of
+    // names, no write), or the bytes it held before where it was written in
+    // place, or goes where this save created it.
     navconfig::undoLastSave(session);
     return false;
 }

@@ -183,7 +183,11 @@ struct HeldFile;
 class SaveSession
 {
 public:
-    SaveSession();
+    // keepReplaced: every file that a save of the session replaces stays,
+    // locked, at a temporary name until the session ends, so that
+    // undoLastSave puts it back by an exchange of names, with no write that
+    // a lasting error (a full or failing disk) could prevent.
+    explicit SaveSession(bool keepReplaced = false);
     ~SaveSession();
     SaveSession(const SaveSession&) = delete;
     SaveSession& operator=(const SaveSession&) = delete;
@@ -195,6 +199,7 @@ private:
     friend bool undoLastSave(SaveSession& session);
     friend Strategy lastStrategy(const SaveSession& session);
     Deadline m_deadline;
+    bool m_keepReplaced = false;
     std::vector<std::unique_ptr<HeldFile>> m_held;
 };
 
@@ -205,10 +210,11 @@ private:
 bool saveFile(const QString& path, const Compose& compose, SaveSession& session);
 bool saveFile(const QString& path, const Compose& compose);
 
-// Puts back the bytes that the session's last successful save replaced
-// (read under its lock), or removes the file it created where the name
-// still holds it; nothing is composed, no copy kept. false where that
-// cannot be done.
+// Puts back the file that the session's last successful save replaced: by
+// an exchange of names where the session kept it, else by writing the
+// bytes it held (read under its lock); or removes the file it created where
+// the name still holds it. Nothing is composed, no copy kept. false where
+// that cannot be done.
 bool undoLastSave(SaveSession& session);
 
 // How the session's last save that returned true wrote its file.

@@ -15,6 +15,7 @@
 #include "Interpose.h"
 
 #include <QFile>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <cerrno>
@@ -432,31 +433,72 @@ std::string callOf(const TraceEntry& entry)
     return std::string(interpose::nameOf(entry.call)) + "(" + interpose::nameOf(entry.fd) + ")";
 }
 
-enum class Content { Old, New, Neither };
+// Torn: a rewrite in place that a kill or a lasting error stopped, whose
+// first byte is still the NUL that no JSON starts with: it fails to parse,
+// so no load takes it for a mix of old and new.
+enum class Content { Old, New, Torn, Neither };
 
-Content contentOf(const FileShot& now, const FileShot& before, const QByteArray& newBytes)
+bool failsToParse(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(bytes, &error);
+    return !bytes.isEmpty() && bytes.at(0) == '\0' && error.error != QJsonParseError::NoError;
+}
+
+Content contentOf(const FileShot& now, const FileShot& before, const QByteArray& newBytes,
+                  bool tornAllowed)
 {
     if (now.exists == before.exists && (!now.exists || now.bytes == before.bytes))
         return Content::Old;
     if (now.exists && now.bytes == newBytes)
         return Content::New;
+    if (tornAllowed && now.exists && failsToParse(now.bytes))
+        return Content::Torn;
     return Content::Neither;
 }
 
+// What a case may leave besides old or new files.
+struct Allowance
+{
+    // Temporary files: a kill's, or an old file that could not be removed
+    // (or proven to be the one to remove) past the commit point. The next
+    // save must remove them.
+    bool stray = false;
+    // An in-place file left failing to parse (Content::Torn): only after a
+    // kill or a lasting error, which may stop the restore too.
+    bool torn = false;
+    // saveJson false with the button file new: only where the fault breaks
+    // the exchange of names that puts the old one back.
+    bool unrestorable = false;
+};
+
+// What checkDirectory saw that the next save must mend.
+struct Leftovers
+{
+    bool stray = false;
+    bool torn = false;
+    QByteArray tornButton;
+};
+
 // What a case left that breaks a promise; empty when it keeps them all.
-// A killed save may leave its temporary file (strayAllowed); the next save
-// removes it. A rewrite in place shows in the files as they were before the
-// save, held open (held).
+// A rewrite in place shows in the files as they were before the save, held
+// open (held).
 std::vector<std::string> checkDirectory(SaveKind kind, const Fixture& fixture,
                                         const Recording& recording, std::optional<bool> result,
-                                        bool strayAllowed, const HeldFiles& held)
+                                        const Allowance& allowed, const HeldFiles& held,
+                                        Leftovers* left = nullptr)
 {
     std::vector<std::string> problems;
     const ConfigDir& dir = fixture.dir;
     const FileShot button = shoot(dir.path(kButtonFile));
     const FileShot nav = shoot(dir.path(kNavFile));
-    const Content buttonContent = contentOf(button, fixture.button, recording.newButton);
-    const Content navContent = contentOf(nav, fixture.nav, recording.newNav);
+    const Content buttonContent =
+        contentOf(button, fixture.button, recording.newButton, allowed.torn);
+    const Content navContent = contentOf(nav, fixture.nav, recording.newNav, allowed.torn);
+    if (left && (buttonContent == Content::Torn || navContent == Content::Torn)) {
+        left->torn = true;
+        left->tornButton = button.bytes;
+    }
 
     if (buttonContent == Content::Neither)
         problems.push_back("the button file holds neither its old nor its new bytes");
@@ -475,7 +517,7 @@ std::vector<std::string> checkDirectory(SaveKind kind, const Fixture& fixture,
             problems.push_back("true, but the new content does not stand");
         if (!*result && allNew)
             problems.push_back("false, but the new content stands");
-        if (!*result && kind == SaveKind::SaveJson && !allOld)
+        if (!*result && kind == SaveKind::SaveJson && !allOld && !allowed.unrestorable)
             problems.push_back("saveJson false, but the files are not both as they were");
     }
 
@@ -486,8 +528,12 @@ std::vector<std::string> checkDirectory(SaveKind kind, const Fixture& fixture,
     if (kind == SaveKind::Create && !button.exists)
         expected.removeAll(kButtonFile);
     for (const QString& name : dir.entries()) {
+        if (expected.contains(name))
+            continue;
+        if (left)
+            left->stray = true;
         // Temporary names differ from run to run: only their stem tells.
-        if (!expected.contains(name) && !strayAllowed)
+        if (!allowed.stray)
             problems.push_back("a stray file is left: " + name.section('.', 0, -2).toStdString() +
                                ".*");
     }
@@ -662,20 +708,59 @@ protected:
         }
         const HeldFiles& held = *fixture.held;
         const bool isKill = c.action == interpose::Action::Kill;
-        for (std::string& problem : checkDirectory(kind, fixture, recording, result, isKill, held))
+        // Any case may leave a temporary file that the next save removes.
+        // A rewrite in place that a kill or a lasting error stopped may
+        // leave its unparseable first byte (the restore meets the same
+        // error); a passing error must leave old or new. saveJson's undo is
+        // an exchange of names: only a fault that breaks the exchange for
+        // good may leave the button file new beside a false.
+        Allowance allowed;
+        allowed.stray = true;
+        allowed.torn = !replaceable(kind) && kind != SaveKind::Create && (isKill || c.lasting);
+        allowed.unrestorable = c.lasting && entry.call == Call::Renameat2;
+        Leftovers left;
+        for (std::string& problem :
+             checkDirectory(kind, fixture, recording, result, allowed, held, &left))
             problems.push_back(std::move(problem));
-        // The next save finishes the job and cleans up after the killed one;
-        // where the kill left a file torn, that failed already.
-        if (isKill && killed && problems.empty()) {
+        // The next save finishes the job and cleans up after the killed one
+        // (or after a stray that this one could not remove); a torn file
+        // it keeps as the .broken copy, since it does not parse.
+        if (((isKill && killed) || left.stray || left.torn) && problems.empty()) {
+            const std::string when = isKill ? "the kill" : "the fault";
             const HeldFiles afterKill(fixture.dir);
             const ChildOutcome next = runSave(kind, std::nullopt);
             if (!describeStatus(next).empty())
-                problems.push_back("after the kill, " + describeStatus(next));
+                problems.push_back("after " + when + ", " + describeStatus(next));
             else if (next.report.result != 1)
-                problems.push_back("after the kill, the next save returns false");
-            for (const std::string& problem :
-                 checkDirectory(kind, fixture, recording, true, false, afterKill))
-                problems.push_back("after the kill and the next save, " + problem);
+                problems.push_back("after " + when + ", the next save returns false");
+            if (left.torn) {
+                // A host that loads the torn file loads nothing of it and
+                // saves what it has: the file parses again, and its torn
+                // bytes are kept as the .broken copy, nothing else.
+                const ConfigDir& dir = fixture.dir;
+                QJsonParseError error;
+                QJsonDocument::fromJson(shoot(dir.path(kButtonFile)).bytes, &error);
+                if (error.error != QJsonParseError::NoError)
+                    problems.push_back("after " + when +
+                                       ", the next save leaves a file that "
+                                       "does not parse");
+                if (shoot(dir.path(kBrokenCopy)).bytes != left.tornButton)
+                    problems.push_back("after " + when +
+                                       ", the next save keeps no .broken copy "
+                                       "of the torn file");
+                QStringList expected{kButtonFile, kNavFile, kBystander, kBrokenCopy};
+                for (const QString& name : dir.entries()) {
+                    if (!expected.contains(name))
+                        problems.push_back("after " + when +
+                                           " and the next save, a stray file "
+                                           "is left: " +
+                                           name.section('.', 0, -2).toStdString() + ".*");
+                }
+            } else {
+                for (const std::string& problem :
+                     checkDirectory(kind, fixture, recording, true, {}, afterKill))
+                    problems.push_back("after " + when + " and the next save, " + problem);
+            }
         }
         return problems;
     }
