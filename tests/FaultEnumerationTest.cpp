@@ -394,6 +394,12 @@ std::vector<int> plausibleErrors(const TraceEntry& entry)
     case Call::Fstatfs: return {EIO, ENOMEM, EINTR, ENOSYS};
     case Call::Getrlimit: return {}; // fails only for a bad argument
     case Call::Fcntl: return {EIO, EINTR, ENOLCK, EAGAIN};
+    case Call::Faccessat: return {EIO, ENOMEM};
+    case Call::Ioctl: return {EIO, ENOTTY, EINVAL};
+    case Call::Stat: return {EIO, ENOMEM, EACCES};
+    case Call::Fdopendir: return {ENOMEM, EMFILE};
+    case Call::Readdir: return {EIO, ENOMEM};
+    case Call::Openat2: return {EIO, ENOMEM, EACCES, ENOSYS, EMFILE};
     case Call::Close: return {EIO, EINTR};
     }
     return {};

@@ -76,6 +76,7 @@ const std::set<std::string> kTouchesNoFile = {
     "getuid",
     "getegid",
     "getgid",
+    "getgroups",
     "getpid",
     "memcmp",
     "memcpy",

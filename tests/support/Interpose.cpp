@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <dirent.h>
 #include <unistd.h>
 #include <utility>
 
@@ -204,11 +206,12 @@ namespace interpose {
 const char* nameOf(Call call)
 {
     static const char* const names[kCallCount] = {
-        "open",   "openat",    "linkat",    "renameat",  "renameat2",  "unlinkat",
-        "fchown", "fchmod",    "fsetxattr", "fgetxattr", "flistxattr", "fremovexattr",
-        "fsync",  "fdatasync", "flock",     "ftruncate", "fallocate",  "pwrite",
-        "write",  "pread",     "read",      "lseek",     "fstat",      "fstatat",
-        "statx",  "fstatvfs",  "fstatfs",   "getrlimit", "readlinkat", "fcntl",
+        "open",      "openat",    "linkat",    "renameat",  "renameat2",  "unlinkat",
+        "fchown",    "fchmod",    "fsetxattr", "fgetxattr", "flistxattr", "fremovexattr",
+        "fsync",     "fdatasync", "flock",     "ftruncate", "fallocate",  "pwrite",
+        "write",     "pread",     "read",      "lseek",     "fstat",      "fstatat",
+        "statx",     "fstatvfs",  "fstatfs",   "getrlimit", "readlinkat", "fcntl",
+        "faccessat", "ioctl",     "stat",      "fdopendir", "readdir",    "openat2",
         "close"};
     return names[int(call)];
 }
@@ -1106,6 +1109,175 @@ int hook_fcntl64(int fd, int command, ...)
     return fcntlHook(g_fcntl64, "fcntl64", __builtin_return_address(0), fd, command, argument);
 }
 
+int hook_faccessat(int, const char*, int, int) NAVCONFIG_EXPORTED_AS("faccessat");
+int hook_faccessat(int dir, const char* name, int mode, int flags)
+{
+    static std::atomic<void*> slot;
+    using Faccessat = int (*)(int, const char*, int, int);
+    const Faccessat real = resolve<Faccessat>(slot, "faccessat");
+    if (!watched(__builtin_return_address(0)))
+        return real(dir, name, mode, flags);
+    Step step(Call::Faccessat, "faccessat", kindOf(dir), quoted(name));
+    return step.fails() ? step.failed<int>() : step.done(real(dir, name, mode, flags));
+}
+
+int hook_ioctl(int, unsigned long, ...) NAVCONFIG_EXPORTED_AS("ioctl");
+int hook_ioctl(int fd, unsigned long request, ...)
+{
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    static std::atomic<void*> slot;
+    using Ioctl = int (*)(int, unsigned long, ...);
+    const Ioctl real = resolve<Ioctl>(slot, "ioctl");
+    if (!watched(__builtin_return_address(0)))
+        return real(fd, request, argument);
+    Step step(Call::Ioctl, "ioctl", kindOf(fd), std::to_string(request));
+    return step.fails() ? step.failed<int>() : step.done(real(fd, request, argument));
+}
+
+int statHook(std::atomic<void*>& slot, const char* symbol, const void* caller, const char* path,
+             struct stat* info)
+{
+    using Stat = int (*)(const char*, struct stat*);
+    const Stat real = resolve<Stat>(slot, symbol);
+    if (!watched(caller))
+        return real(path, info);
+    Step step(Call::Stat, symbol, interpose::FdKind::Cwd, quoted(path));
+    return step.fails() ? step.failed<int>() : step.done(real(path, info));
+}
+
+// The old versioned entry points take a version first.
+int xstatHook(std::atomic<void*>& slot, const char* symbol, const void* caller, int version,
+              const char* path, struct stat* info)
+{
+    using Xstat = int (*)(int, const char*, struct stat*);
+    const Xstat real = resolve<Xstat>(slot, symbol);
+    if (!watched(caller))
+        return real(version, path, info);
+    Step step(Call::Stat, symbol, interpose::FdKind::Cwd, quoted(path));
+    return step.fails() ? step.failed<int>() : step.done(real(version, path, info));
+}
+
+std::atomic<void*> g_stat, g_stat64, g_xstat, g_xstat64;
+
+int hook_stat(const char*, struct stat*) NAVCONFIG_EXPORTED_AS("stat");
+int hook_stat(const char* path, struct stat* info)
+{
+    return statHook(g_stat, "stat", __builtin_return_address(0), path, info);
+}
+
+int hook_stat64(const char*, struct stat*) NAVCONFIG_EXPORTED_AS("stat64");
+int hook_stat64(const char* path, struct stat* info)
+{
+    return statHook(g_stat64, "stat64", __builtin_return_address(0), path, info);
+}
+
+int hook_xstat(int, const char*, struct stat*) NAVCONFIG_EXPORTED_AS("__xstat");
+int hook_xstat(int version, const char* path, struct stat* info)
+{
+    return xstatHook(g_xstat, "__xstat", __builtin_return_address(0), version, path, info);
+}
+
+int hook_xstat64(int, const char*, struct stat*) NAVCONFIG_EXPORTED_AS("__xstat64");
+int hook_xstat64(int version, const char* path, struct stat* info)
+{
+    return xstatHook(g_xstat64, "__xstat64", __builtin_return_address(0), version, path, info);
+}
+
+DIR* hook_fdopendir(int) NAVCONFIG_EXPORTED_AS("fdopendir");
+DIR* hook_fdopendir(int fd)
+{
+    static std::atomic<void*> slot;
+    using Fdopendir = DIR* (*)(int);
+    const Fdopendir real = resolve<Fdopendir>(slot, "fdopendir");
+    if (!watched(__builtin_return_address(0)))
+        return real(fd);
+    Step step(Call::Fdopendir, "fdopendir", kindOf(fd), "");
+    if (step.fails()) {
+        step.failed<int>();
+        return nullptr;
+    }
+    DIR* result = real(fd);
+    step.done(result ? 0 : -1);
+    return result;
+}
+
+extern "C++" {
+template<typename Entry>
+Entry* readdirHook(std::atomic<void*>& slot, const char* symbol, const void* caller, DIR* entries)
+{
+    using Readdir = Entry* (*)(DIR*);
+    const Readdir real = resolve<Readdir>(slot, symbol);
+    if (!watched(caller))
+        return real(entries);
+    Step step(Call::Readdir, symbol, kindOf(::dirfd(entries)), "");
+    if (step.fails()) {
+        step.failed<int>();
+        return nullptr;
+    }
+    const int before = errno;
+    errno = 0;
+    Entry* entry = real(entries);
+    step.done(entry || errno == 0 ? 0 : -1);
+    if (!entry && errno == 0)
+        errno = before;
+    return entry;
+}
+} // extern "C++"
+
+std::atomic<void*> g_readdir, g_readdir64;
+
+dirent* hook_readdir(DIR*) NAVCONFIG_EXPORTED_AS("readdir");
+dirent* hook_readdir(DIR* entries)
+{
+    return readdirHook<dirent>(g_readdir, "readdir", __builtin_return_address(0), entries);
+}
+
+dirent64* hook_readdir64(DIR*) NAVCONFIG_EXPORTED_AS("readdir64");
+dirent64* hook_readdir64(DIR* entries)
+{
+    return readdirHook<dirent64>(g_readdir64, "readdir64", __builtin_return_address(0), entries);
+}
+
+// closedir releases the directory whatever it returns, as close does.
+int hook_closedir(DIR*) NAVCONFIG_EXPORTED_AS("closedir");
+int hook_closedir(DIR* entries)
+{
+    static std::atomic<void*> slot;
+    using Closedir = int (*)(DIR*);
+    const Closedir real = resolve<Closedir>(slot, "closedir");
+    if (!watched(__builtin_return_address(0)))
+        return real(entries);
+    Step step(Call::Close, "closedir", kindOf(::dirfd(entries)), "");
+    const int result = real(entries);
+    return step.fails() ? step.failed<int>() : step.done(result);
+}
+
+// syscall() is variadic; on x86_64 every argument is a register-sized
+// integer, so six longs forward any call. Only openat2 (which the C library
+// has no wrapper for) is watched; every other system call passes untouched.
+long hook_syscall(long, ...) NAVCONFIG_EXPORTED_AS("syscall");
+long hook_syscall(long number, ...)
+{
+    va_list arguments;
+    va_start(arguments, number);
+    long a[6];
+    for (long& argument : a)
+        argument = va_arg(arguments, long);
+    va_end(arguments);
+    static std::atomic<void*> slot;
+    using Syscall = long (*)(long, ...);
+    const Syscall real = resolve<Syscall>(slot, "syscall");
+    if (number != SYS_openat2 || !watched(__builtin_return_address(0)))
+        return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    Step step(Call::Openat2, "syscall", kindOf(int(a[0])),
+              quoted(reinterpret_cast<const char*>(a[1])));
+    return step.fails() ? step.failed<long>()
+                        : step.done(real(number, a[0], a[1], a[2], a[3], a[4], a[5]));
+}
+
 // close releases the descriptor whatever it returns, so a failed close is
 // one that closed and then reported an error, as Linux does.
 int hook_close(int) NAVCONFIG_EXPORTED_AS("close");
@@ -1185,6 +1357,17 @@ const std::vector<Symbol>& symbols()
         {"__readlinkat_chk", Call::Readlinkat},
         {"fcntl", Call::Fcntl},
         {"fcntl64", Call::Fcntl},
+        {"faccessat", Call::Faccessat},
+        {"ioctl", Call::Ioctl},
+        {"stat", Call::Stat},
+        {"stat64", Call::Stat},
+        {"__xstat", Call::Stat},
+        {"__xstat64", Call::Stat},
+        {"fdopendir", Call::Fdopendir},
+        {"readdir", Call::Readdir},
+        {"readdir64", Call::Readdir},
+        {"syscall", Call::Openat2},
+        {"closedir", Call::Close},
         {"close", Call::Close},
     };
     return table;

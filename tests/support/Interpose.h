@@ -62,7 +62,13 @@ enum class Call {
     Getrlimit,
     Readlinkat,
     Fcntl,
-    Close,
+    Faccessat,
+    Ioctl,
+    Stat,
+    Fdopendir,
+    Readdir,
+    Openat2, // through syscall(SYS_openat2, ...); other system calls pass
+    Close, // closedir too
 };
 constexpr int kCallCount = int(Call::Close) + 1;
 const char* nameOf(Call call);
