@@ -28,7 +28,12 @@
 //
 // The new file is locked before it gets any name, so that no other save or
 // load can use it before this save has finished with it: every other
-// navconfig process that opens it waits, and then sees the name's file.
+// navconfig process that opens it waits, and then sees the name's file. It
+// gets its temporary name only once written and synced, so that a kill
+// before leaves nothing; a temporary file whose lock is free is a dead
+// save's, which the next save removes. A save starts again only where a name
+// provably leads to another file than the one it read; a call that fails
+// (an fstat, an fstatat) is an error, and the save returns false.
 // Saves are therefore linearizable: a load that starts after a save
 // returned true never sees an older file.
 //
@@ -38,6 +43,10 @@
 // false. A directory fsync that fails after the commit still returns true:
 // the name holds the new content for every process, but its survival of a
 // power cut is then not guaranteed.
+//
+// saveJson keeps the button group file that it replaced at the temporary
+// name, locked, until the navigation file is done, so that its undo is an
+// exchange of names that writes nothing.
 //
 // One deadline of 10 s holds for a whole construction (both files) and for
 // a whole save (both files of saveJson): for locks, EINTR retries and the
