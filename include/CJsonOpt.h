@@ -167,8 +167,10 @@ public:
     /// \return true when both were written. false where the button group
     /// file fails (the navigation file is then untouched), or where the
     /// navigation file fails; the button group file then gets back the
-    /// bytes it held before the save (read under the save's lock), or goes
-    /// where the save created it: both files are as they were. The new
+    /// file it replaced (kept whole, and locked, until the navigation file
+    /// is done, so that putting it back writes nothing), or the bytes it
+    /// held before the save where it was written in place, or goes where
+    /// the save created it: both files are as they were. The new
     /// button group file stays locked until the navigation file is done, so
     /// that no load sees one file saved without the other.
     bool saveJson(const QMap<QString, ST_NODE>& buttonMap,

@@ -74,44 +74,46 @@ bool isBlank(const QByteArray& content)
 
 // A save replaces the button group file whole, so whatever it holds that the
 // object never loaded would be gone: a content that does not parse, or one
-// that parses where the object's load failed and the save writes the
-// object's own buttons (its separator path is null then, as it is after any
-// load that set none; a host that saves another map chose what replaces the
-// file). Such a content is kept beside the file first, and the save is
-// refused where it cannot be. Blank content holds nothing to keep.
+// that parses where the object loaded nothing of it (its separator path is
+// null then, as it is after any load that set none) and holds what the map
+// being saved does not carry. That map may be the object's own or a copy of
+// it (a host that edits a copy of what a failed load gave): either way the
+// file's content is kept beside it first, and the save is refused where it
+// cannot be. A spare copy is cheap; a lost file is not. Blank content holds
+// nothing to keep.
 bool keepUnloadedButtons(navconfig::FileSave& save, const QString& separatorPath,
-                         const navconfig::ButtonMap& loaded, bool savingLoaded,
-                         const QByteArray& text)
+                         const navconfig::ButtonMap& saved, const QByteArray& text)
 {
     const FileState& current = save.current();
     if (current.kind != FileState::Regular || isBlank(current.content))
         return true;
-    const bool loadedNothing = savingLoaded && separatorPath.isNull();
-    // Where the file holds the new text already (a save that changed
-    // nothing), it parses; otherwise whether it parses is all that counts,
-    // and the parse fills nothing.
+    // A file that holds the new text already (a save that changed nothing)
+    // loses nothing.
+    if (current.content == text)
+        return true;
+    const bool loadedNothing = separatorPath.isNull();
+    // Otherwise, where the object loaded the file, whether it parses is all
+    // that counts, and the parse fills nothing.
     if (!loadedNothing &&
-        (current.content == text ||
-         navconfig::FastReader().checkParses(current.content) == navconfig::FastRead::Loaded))
+        navconfig::FastReader().checkParses(current.content) == navconfig::FastRead::Loaded)
         return true;
     QJsonParseError parseError;
     const QJsonObject root = QJsonDocument::fromJson(current.content, &parseError).object();
     bool unloaded = parseError.error != QJsonParseError::NoError;
     if (!unloaded && loadedNothing) {
-        // What a failed load would have given: a separator path, or a
-        // button the object does not hold.
+        // What the load would have given: a separator path, or a button
+        // that the map being saved does not hold.
         for (auto member = root.constBegin(); member != root.constEnd() && !unloaded; ++member)
             unloaded = member.key() == QLatin1String("separator")
                            ? !member.value().toString().isEmpty()
-                           : !loaded.contains(member.key());
+                           : !saved.contains(member.key());
     }
     return !unloaded || save.keepCopy(current.content, ".broken");
 }
 
-// saveButtonJson within a session: loaded is the object's own map.
+// saveButtonJson within a session.
 bool saveButtons(const QString& path, const QString& separatorPath,
-                 const navconfig::ButtonMap& loaded, const navconfig::ButtonMap& buttons,
-                 navconfig::SaveSession& session)
+                 const navconfig::ButtonMap& buttons, navconfig::SaveSession& session)
 {
     const std::optional<QByteArray> text =
         navconfig::buttonFileText(buttons, separatorPath, navconfig::kMaxFileSize);
@@ -121,7 +123,7 @@ bool saveButtons(const QString& path, const QString& separatorPath,
     return navconfig::saveFile(
         path,
         [&](navconfig::FileSave& save) -> std::optional<QByteArray> {
-            if (!keepUnloadedButtons(save, separatorPath, loaded, &buttons == &loaded, *text))
+            if (!keepUnloadedButtons(save, separatorPath, buttons, *text))
                 return std::nullopt;
             return *text;
         },
@@ -158,8 +160,10 @@ bool saveNavigation(const QString& path, const NavMap& loaded, const NavMap& nav
                 holdsEntries = !root.value(QLatin1String("items")).toArray().isEmpty();
             }
             // The object's own map holding no entry, as after a load that
-            // failed, would take every entry of the file away.
-            const bool keepEntries = &nav == &loaded && loaded.isEmpty() && holdsEntries;
+            // failed, means it loaded nothing of the file: whichever map the
+            // host saves (its own, or a copy of it with entries added), the
+            // file's entries are kept beside it first.
+            const bool keepEntries = loaded.isEmpty() && holdsEntries;
             if (keepEntries && !save.keepCopy(current.content, ".broken"))
                 return std::nullopt;
             std::optional<QByteArray> text =
@@ -283,7 +287,7 @@ void CJsonOpt::readBtnJson(const QString& path)
 bool CJsonOpt::saveButtonJson(const QMap<QString, ST_NODE>& buttons)
 {
     navconfig::SaveSession session;
-    return saveButtons(m_btnJsonPath, m_separatorPath, m_buttonMap, buttons, session);
+    return saveButtons(m_btnJsonPath, m_separatorPath, buttons, session);
 }
 
 void CJsonOpt::readNavJson(const QString& path)
@@ -366,8 +370,8 @@ bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
     // One deadline for both files, and the new button group file held
     // locked until the navigation file is done, so that no load sees the
     // one without the other.
-    navconfig::SaveSession session;
-    if (!saveButtons(m_btnJsonPath, m_separatorPath, m_buttonMap, buttons, session))
+    navconfig::SaveSession session(true);
+    if (!saveButtons(m_btnJsonPath, m_separatorPath, buttons, session))
         return false;
     std::optional<QJsonParseError> failedParse;
     if (saveNavigation(m_navJsonPath, m_navMap, nav, session, failedParse))
@@ -375,8 +379,9 @@ bool CJsonOpt::saveJson(const QMap<QString, ST_NODE>& buttons,
     if (failedParse)
         NAVCONFIG_LOG_PARSE_ERROR(*failedParse);
     // The navigation file keeps its old content; the button group file gets
-    // back the bytes it held before (read under this save's lock), or goes
-    // where this save created it.
+    // back the file it replaced (kept at a temporary name: an exchange of
+    // names, no write), or the bytes it held before where it was written in
+    // place, or goes where this save created it.
     navconfig::undoLastSave(session);
     return false;
 }

@@ -28,7 +28,12 @@
 //
 // The new file is locked before it gets any name, so that no other save or
 // load can use it before this save has finished with it: every other
-// navconfig process that opens it waits, and then sees the name's file.
+// navconfig process that opens it waits, and then sees the name's file. It
+// gets its temporary name only once written and synced, so that a kill
+// before leaves nothing; a temporary file whose lock is free is a dead
+// save's, which the next save removes. A save starts again only where a name
+// provably leads to another file than the one it read; a call that fails
+// (an fstat, an fstatat) is an error, and the save returns false.
 // Saves are therefore linearizable: a load that starts after a save
 // returned true never sees an older file.
 //
@@ -38,6 +43,10 @@
 // false. A directory fsync that fails after the commit still returns true:
 // the name holds the new content for every process, but its survival of a
 // power cut is then not guaranteed.
+//
+// saveJson keeps the button group file that it replaced at the temporary
+// name, locked, until the navigation file is done, so that its undo is an
+// exchange of names that writes nothing.
 //
 // One deadline of 10 s holds for a whole construction (both files) and for
 // a whole save (both files of saveJson): for locks, EINTR retries and the
@@ -183,7 +192,11 @@ struct HeldFile;
 class SaveSession
 {
 public:
-    SaveSession();
+    // keepReplaced: every file that a save of the session replaces stays,
+    // locked, at a temporary name until the session ends, so that
+    // undoLastSave puts it back by an exchange of names, with no write that
+    // a lasting error (a full or failing disk) could prevent.
+    explicit SaveSession(bool keepReplaced = false);
     ~SaveSession();
     SaveSession(const SaveSession&) = delete;
     SaveSession& operator=(const SaveSession&) = delete;
@@ -195,6 +208,7 @@ private:
     friend bool undoLastSave(SaveSession& session);
     friend Strategy lastStrategy(const SaveSession& session);
     Deadline m_deadline;
+    bool m_keepReplaced = false;
     std::vector<std::unique_ptr<HeldFile>> m_held;
 };
 
@@ -205,10 +219,11 @@ private:
 bool saveFile(const QString& path, const Compose& compose, SaveSession& session);
 bool saveFile(const QString& path, const Compose& compose);
 
-// Puts back the bytes that the session's last successful save replaced
-// (read under its lock), or removes the file it created where the name
-// still holds it; nothing is composed, no copy kept. false where that
-// cannot be done.
+// Puts back the file that the session's last successful save replaced: by
+// an exchange of names where the session kept it, else by writing the
+// bytes it held (read under its lock); or removes the file it created where
+// the name still holds it. Nothing is composed, no copy kept. false where
+// that cannot be done.
 bool undoLastSave(SaveSession& session);
 
 // How the session's last save that returned true wrote its file.

@@ -153,10 +153,12 @@ TEST_F(CombinedSave, RollbackRemovesTheButtonFileItCreated)
     EXPECT_EQ(dir.entries(), QStringList{kNavFile});
 }
 
-// The rollback itself fails (the old text would pass the file size limit,
-// which is checked before any write): the button group file keeps what the
-// first write gave it, whole, and the host is not ended by SIGXFSZ.
-TEST_F(CombinedSave, FailedRollbackLeavesTheFirstWriteWhole)
+// A rollback that could not write the old text (it would pass the file size
+// limit) still puts it back: the old file was kept whole at a temporary
+// name, and the rollback exchanges the names, writing nothing. The host is
+// not ended by SIGXFSZ. Before, the rollback wrote the old bytes again and
+// failed here, leaving the first write's file.
+TEST_F(CombinedSave, RollbackNeedsNoWriteUnderTheFileSizeLimit)
 {
     QByteArray large = "{";
     for (int i = 0; i < 2000; ++i)
@@ -174,8 +176,7 @@ TEST_F(CombinedSave, FailedRollbackLeavesTheFirstWriteWhole)
     });
     ASSERT_EQ(code, 0);
 
-    CJsonOpt reloaded;
-    EXPECT_EQ(describeButtons(reloaded.getButtonMap()), describeButtons(otherButtons()));
+    EXPECT_EQ(dir.read(kButtonFile), large);
     EXPECT_EQ(dir.read(kNavFile), "unparsable");
     EXPECT_EQ(dir.entries(), (QStringList{kButtonFile, kNavFile}));
 }

@@ -545,10 +545,15 @@ TEST_F(ConfigFileTest, AFailedInPlaceWriteLeavesOldOrUnparsable)
 
 // What a killed save left (a temporary file of this library's pattern, of
 // this user, that no live save holds locked) goes with the next save; a
-// file that a live save holds, or one of another pattern, stays.
+// file that a live save holds, or one of another pattern, stays. An empty
+// one made a moment ago goes too: a live save holds its file locked before
+// it has a name, or (made under a name) gives it up where the name no
+// longer leads to it once locked. Before, an empty stray younger than 10 s
+// was left, and a save killed before its write left one for good.
 TEST_F(ConfigFileTest, TheNextSaveRemovesOnlyDeadSavesStrayFiles)
 {
     writeFile(file(), "{\"old\": 1}\n");
+    writeFile(dir.path("." + kButtonFile + ".navconfig-empty1"), "");
     const QString dead = "." + kButtonFile + ".navconfig-dead01";
     const QString live = "." + kButtonFile + ".navconfig-live01";
     const QString other = kButtonFile + ".broken";

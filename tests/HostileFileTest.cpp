@@ -251,9 +251,11 @@ TEST_F(HostileFile, ABrokenButtonGroupFileIsNotReplacedWhereItCannotBeKept)
 }
 
 // A load that fails for a passing reason (no free file descriptor) loads
-// nothing, and the object cannot tell. Its next save of its own maps keeps
-// what each file held beside it before replacing it; a save of other maps
-// writes what the host chose.
+// nothing, and the object cannot tell. Its next save keeps what each file
+// held beside it before replacing it, whether it saves its own maps or
+// others (a host may save a copy of what the failed load gave, edited):
+// the object loaded nothing of either file, and the maps do not carry what
+// the files held.
 TEST_F(HostileFile, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
 {
 #ifdef NAVCONFIG_LEAK_CHECKED
@@ -290,11 +292,9 @@ TEST_F(HostileFile, ASaveAfterALoadThatFailedKeepsWhatTheFilesHeld)
         });
         ASSERT_EQ(code, 0) << describeExit(code);
         EXPECT_FALSE(here.read(kButtonFile).contains("m_button2")) << "the save was written";
-        if (ownMaps) {
-            EXPECT_EQ(here.read(kButtonFile + ".broken"), buttons);
-            EXPECT_EQ(here.read(kNavFile + ".broken"), nav);
-        } else {
-            EXPECT_EQ(here.entries(), (QStringList{kButtonFile, kNavFile}));
-        }
+        EXPECT_EQ(here.read(kButtonFile + ".broken"), buttons);
+        EXPECT_EQ(here.read(kNavFile + ".broken"), nav);
+        EXPECT_EQ(here.entries(), (QStringList{kButtonFile, kButtonFile + ".broken", kNavFile,
+                                               kNavFile + ".broken"}));
     }
 }

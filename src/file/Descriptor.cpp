@@ -67,6 +67,22 @@ bool nameLeadsTo(int dir, const char* name, int fd)
     return ::fstat(fd, &file) == 0 && nameLeadsTo(dir, name, file);
 }
 
+NameCheck checkName(int dir, const char* name, const struct stat& file)
+{
+    struct stat byName = {};
+    if (::fstatat(dir, name, &byName, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? NameCheck::Elsewhere : NameCheck::Unknown;
+    return isSameFile(byName, file) ? NameCheck::Leads : NameCheck::Elsewhere;
+}
+
+NameCheck checkName(int dir, const char* name, int fd)
+{
+    struct stat file = {};
+    if (::fstat(fd, &file) != 0)
+        return NameCheck::Unknown;
+    return checkName(dir, name, file);
+}
+
 bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited)
 {
     waited = false;

@@ -76,6 +76,13 @@ int openAt(int dir, const char* name, int access, const Deadline& deadline, mode
 bool nameLeadsTo(int dir, const char* name, int fd);
 bool nameLeadsTo(int dir, const char* name, const struct stat& file);
 
+// The same question where a failing call must not count as an answer:
+// Elsewhere only where the name provably leads to another file or to
+// nothing; Unknown where the system did not say.
+enum class NameCheck { Leads, Elsewhere, Unknown };
+NameCheck checkName(int dir, const char* name, const struct stat& file);
+NameCheck checkName(int dir, const char* name, int fd);
+
 // Takes a shared or exclusive lock, waiting until the deadline for a
 // navconfig save or load in another process to end; waited says whether it
 // had to. A file system that has no locks is used without them.

@@ -148,9 +148,23 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
     // that did not wait reads the file it opened: whole, since no save
     // writes it in place without the lock, and as it stood when the load
     // began.
-    if (::fstat(fd.get(), &state.info) != 0 ||
-        ((forSave || waited) && !nameLeadsTo(at.dir(), at.name.constData(), state.info)))
-        return Opened::Changed;
+    // Only a proven replacement starts again: a failing call is an error
+    // that may last, and the deadline is no reason to spin on it.
+    if (::fstat(fd.get(), &state.info) != 0) {
+        state.error = errno;
+        state.kind = FileState::Inaccessible;
+        return Opened::Done;
+    }
+    if (forSave || waited) {
+        switch (checkName(at.dir(), at.name.constData(), state.info)) {
+        case NameCheck::Leads: break;
+        case NameCheck::Elsewhere: return Opened::Changed;
+        case NameCheck::Unknown:
+            state.error = errno;
+            state.kind = FileState::Inaccessible;
+            return Opened::Done;
+        }
+    }
     state.kind = kindOf(state.info);
     if (state.kind != FileState::Regular)
         return Opened::Changed;

@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,13 +54,11 @@ bool linkDescriptor(int fd, int dir, const char* target)
 
 } // namespace
 
-NewFile::NewFile(int dir, const QByteArray& name, mode_t mode, bool named, const Deadline& deadline)
+NewFile::NewFile(int dir, const QByteArray& name, mode_t mode, const Deadline& deadline)
     : m_dir(dir), m_name(name), m_deadline(deadline)
 {
     m_fd = FileDescriptor(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-    if (m_fd.isOpen() && !lockNew(m_fd.get()))
-        m_fd.reset();
-    if (m_fd.isOpen() && (!named || giveName()))
+    if (m_fd.isOpen() && lockNew(m_fd.get()))
         return;
     m_fd.reset();
     if (!makeNamed(mode))
@@ -73,7 +70,7 @@ NewFile::~NewFile()
     // Only while the name still holds this file: another process may have
     // put a file of its own there.
     if (!m_temporary.isEmpty() && m_fd.isOpen() &&
-        nameLeadsTo(m_dir, m_temporary.constData(), m_fd.get()))
+        checkName(m_dir, m_temporary.constData(), m_fd.get()) == NameCheck::Leads)
         ::unlinkat(m_dir, m_temporary.constData(), 0);
 }
 
@@ -85,6 +82,9 @@ bool NewFile::write(const QByteArray& bytes)
 
 bool NewFile::giveName()
 {
+    // A file made under a name has one from the start.
+    if (!m_temporary.isEmpty())
+        return true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = randomName(m_name);
         if (linkDescriptor(m_fd.get(), m_dir, candidate.constData())) {
@@ -103,13 +103,28 @@ bool NewFile::makeNamed(mode_t mode)
         const QByteArray candidate = randomName(m_name);
         m_fd = FileDescriptor(
             openAt(m_dir, candidate.constData(), O_RDWR | O_CREAT | O_EXCL, m_deadline, mode));
-        if (m_fd.isOpen()) {
-            m_temporary = candidate;
-            return lockNew(m_fd.get());
+        if (!m_fd.isOpen()) {
+            if (errno != EEXIST)
+                return false;
+            continue;
         }
-        if (errno != EEXIST)
-            return false;
+        // Between the open and the lock, another save's removal of strays
+        // may have taken the file for a dead save's: it holds it locked, or
+        // has removed its name. Either way this file is given up for a new
+        // one, so that a stray whose lock is free is always a dead save's.
+        if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                continue;
+            if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+                return false;
+        }
+        switch (checkName(m_dir, candidate.constData(), m_fd.get())) {
+        case NameCheck::Leads: m_temporary = candidate; return true;
+        case NameCheck::Elsewhere: continue;
+        case NameCheck::Unknown: return false;
+        }
     }
+    m_fd.reset();
     return false;
 }
 
@@ -159,8 +174,6 @@ void removeStrayFiles(int dir, const QByteArray& name)
         return;
     }
     const QByteArray prefix = temporaryPrefix(name);
-    timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
     while (const dirent* entry = ::readdir(entries)) {
         const QByteArray entryName(entry->d_name);
         if (!entryName.startsWith(prefix) || entryName.size() != prefix.size() + kRandomLetters)
@@ -171,8 +184,8 @@ void removeStrayFiles(int dir, const QByteArray& name)
         if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
             info.st_uid != ::geteuid() || info.st_nlink != 1)
             continue;
-        if (info.st_size == 0 && now.tv_sec - info.st_ctim.tv_sec < kWaitMilliseconds / 1000)
-            continue;
+        // A live save holds its file locked from before it has a name (a
+        // named one checks, once locked, that its name still leads to it).
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !nameLeadsTo(dir, entry->d_name, info))
             continue;
         ::unlinkat(dir, entry->d_name, 0);

@@ -22,8 +22,7 @@ class NewFile
 {
 public:
     // A file for name's directory dir, with mode (as the umask leaves it).
-    // named: give it a temporary name right away.
-    NewFile(int dir, const QByteArray& name, mode_t mode, bool named, const Deadline& deadline);
+    NewFile(int dir, const QByteArray& name, mode_t mode, const Deadline& deadline);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -34,6 +33,11 @@ public:
 
     // Writes bytes, all of them, from the start.
     bool write(const QByteArray& bytes);
+
+    // Gives the file a temporary name, for a rename to move: only once its
+    // bytes and identity are in place, so that a kill before leaves nothing
+    // (an unnamed file) or a file whose lock is free (a named one).
+    bool giveName();
 
     // Puts the file at target, where nothing may lie yet. EEXIST: something
     // does.
@@ -48,7 +52,6 @@ public:
 
 private:
     bool makeNamed(mode_t mode);
-    bool giveName();
 
     int m_dir;
     QByteArray m_name;
@@ -60,8 +63,8 @@ private:
 // Removes the temporary files of name's earlier saves that a kill left in
 // dir: only those of this library's pattern, owned by this user, with one
 // link, that no live save holds (a live save holds its new file locked from
-// before it has a name; a named one that is still empty, younger than the
-// deadline, may be one just made and not yet locked).
+// before it has a name, or, where it made the file under a name, gives it
+// up when it finds, once locked, that the name no longer leads to it).
 void removeStrayFiles(int dir, const QByteArray& name);
 
 } // namespace navconfig

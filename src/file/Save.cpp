@@ -31,6 +31,9 @@ struct HeldFile
     QByteArray previous;
     QByteArray written;
     Attributes attributes;
+    // Where the session keeps the replaced file (locked, in old) until it
+    // ends: its temporary name.
+    QByteArray replacedName;
 };
 
 namespace {
@@ -100,40 +103,55 @@ std::optional<Strategy> chooseStrategy(HeldFile& held, const struct stat& file)
 // that the name holds either file whole. The exchange (not a rename over
 // the old file) lets the save check that what it replaced is what it read.
 Outcome replaceAtomically(HeldFile& held, const struct stat& old, const QByteArray& bytes,
-                          const Deadline& deadline)
+                          const Deadline& deadline, bool keepReplaced)
 {
     const int dir = held.at.dir();
     const char* name = held.at.name.constData();
-    NewFile file(dir, held.at.name, 0600, true, deadline);
+    NewFile file(dir, held.at.name, 0600, deadline);
     if (!file.isOpen() || !file.write(bytes) ||
         // After the write, since a write by anyone but root clears the
         // set-id bits.
-        !takeOverIdentity(file.fd(), old, held.attributes) || ::fsync(file.fd()) != 0)
+        !takeOverIdentity(file.fd(), old, held.attributes) || ::fsync(file.fd()) != 0 ||
+        // A name only now, so that a kill before leaves nothing behind.
+        !file.giveName())
         return Outcome::Failed;
-    const char* temporary = file.temporaryName().constData();
-    if (::renameat2(dir, temporary, dir, name, RENAME_EXCHANGE) == 0) {
+    const QByteArray temporary = file.temporaryName();
+    if (::renameat2(dir, temporary.constData(), dir, name, RENAME_EXCHANGE) == 0) {
         // The commit point. What was replaced must be what was read, and
         // what took its place this save's file: another process than a
         // navconfig save (which waits for the lock) may have swapped either
-        // name. The names then go back as they were.
-        if (!nameLeadsTo(dir, temporary, old) || !nameLeadsTo(dir, name, file.fd())) {
-            if (::renameat2(dir, temporary, dir, name, RENAME_EXCHANGE) == 0)
-                return nameLeadsTo(dir, name, file.fd()) ? Outcome::Failed : Outcome::Changed;
+        // name. The names then go back as they were. Only a proven swap
+        // counts: where the system does not say, the exchange stands.
+        const NameCheck replaced = checkName(dir, temporary.constData(), old);
+        const NameCheck placed = checkName(dir, name, file.fd());
+        if (replaced == NameCheck::Elsewhere || placed == NameCheck::Elsewhere) {
+            if (::renameat2(dir, temporary.constData(), dir, name, RENAME_EXCHANGE) == 0)
+                return checkName(dir, name, file.fd()) == NameCheck::Leads ? Outcome::Failed
+                                                                           : Outcome::Changed;
             // The name holds the new file; what lies at the temporary name
             // is not this save's to remove.
-            file.releaseName();
-        } else {
+        } else if (keepReplaced) {
+            // The old file stays, locked, at the temporary name until the
+            // session ends, so that an undo is an exchange, not a write
+            // (the exchange put it there, whether or not the system says
+            // so now).
+            held.replacedName = temporary;
+        } else if (replaced == NameCheck::Leads) {
             // The old file goes before the directory is synced, so that a
-            // kill leaves no second file.
-            ::unlinkat(dir, temporary, 0);
-            file.releaseName();
+            // kill leaves no second file. Where it cannot go, the next save
+            // removes it.
+            ::unlinkat(dir, temporary.constData(), 0);
         }
+        file.releaseName();
     } else if (errno == EINVAL || errno == ENOSYS) {
         // No exchange on this file system: the check and the rename are two
         // steps, both under the old file's lock.
-        if (!nameLeadsTo(dir, name, old))
-            return Outcome::Changed;
-        if (::renameat(dir, temporary, dir, name) != 0)
+        switch (checkName(dir, name, old)) {
+        case NameCheck::Leads: break;
+        case NameCheck::Elsewhere: return Outcome::Changed;
+        case NameCheck::Unknown: return Outcome::Failed;
+        }
+        if (::renameat(dir, temporary.constData(), dir, name) != 0)
             return Outcome::Failed;
         file.releaseName();
     } else {
@@ -151,7 +169,7 @@ Outcome replaceAtomically(HeldFile& held, const struct stat& old, const QByteArr
 // appeared at its name in the meantime.
 Outcome createFile(HeldFile& held, const QByteArray& bytes, const Deadline& deadline)
 {
-    NewFile file(held.at.dir(), held.at.name, 0666, false, deadline);
+    NewFile file(held.at.dir(), held.at.name, 0666, deadline);
     if (!file.isOpen() || !file.write(bytes) || ::fsync(file.fd()) != 0)
         return Outcome::Failed;
     if (!file.linkAs(held.at.name))
@@ -251,7 +269,8 @@ public:
         const int home = m_held.at.homeDir();
         const QByteArray name = m_held.at.homeName + suffix;
         const struct stat& old = m_state.info;
-        NewFile file(home, name, 0600, true, m_deadline);
+        removeStrayFiles(home, name);
+        NewFile file(home, name, 0600, m_deadline);
         if (!file.isOpen() || !file.write(bytes))
             return false;
         // A default ACL of the directory would open the copy to users whom
@@ -267,7 +286,8 @@ public:
         // warn_unused_result.)
         const int chowned = ::fchown(file.fd(), old.st_uid, old.st_gid);
         static_cast<void>(chowned);
-        if (::fchmod(file.fd(), old.st_mode & 0600) != 0 || ::fsync(file.fd()) != 0)
+        if (::fchmod(file.fd(), old.st_mode & 0600) != 0 || ::fsync(file.fd()) != 0 ||
+            !file.giveName())
             return false;
         // A rename replaces whatever lies at the name, a symlink included,
         // and never writes through it; what it put there is checked to be
@@ -286,7 +306,7 @@ private:
 };
 
 Outcome saveOnce(const PathTag& tag, const Compose& compose, const Deadline& deadline,
-                 std::unique_ptr<HeldFile>& result)
+                 bool keepReplaced, std::unique_ptr<HeldFile>& result)
 {
     auto held = std::make_unique<HeldFile>();
     Location& at = held->at;
@@ -342,7 +362,7 @@ Outcome saveOnce(const PathTag& tag, const Compose& compose, const Deadline& dea
         break;
     case Strategy::Atomic:
         removeStrayFiles(at.dir(), at.name);
-        outcome = replaceAtomically(*held, state.info, *bytes, deadline);
+        outcome = replaceAtomically(*held, state.info, *bytes, deadline, keepReplaced);
         break;
     case Strategy::InPlace: outcome = rewriteInPlace(*held, *bytes, deadline); break;
     case Strategy::Device: outcome = writeToDevice(at, state.info, *bytes, deadline); break;
@@ -356,15 +376,29 @@ Outcome saveOnce(const PathTag& tag, const Compose& compose, const Deadline& dea
 
 } // namespace
 
-SaveSession::SaveSession() = default;
-SaveSession::~SaveSession() = default;
+SaveSession::SaveSession(bool keepReplaced) : m_keepReplaced(keepReplaced) { }
+
+SaveSession::~SaveSession()
+{
+    // The replaced files that the session kept for an undo go, while still
+    // locked, and only where their names still lead to them.
+    for (const auto& held : m_held) {
+        if (held->replacedName.isEmpty() || !held->old.isOpen())
+            continue;
+        const int dir = held->at.dir();
+        if (checkName(dir, held->replacedName.constData(), held->old.get()) == NameCheck::Leads &&
+            ::unlinkat(dir, held->replacedName.constData(), 0) == 0)
+            syncDirectory(dir);
+    }
+}
 
 bool saveFile(const QString& path, const Compose& compose, SaveSession& session)
 {
     const PathTag tag = parseTag(path);
     while (true) {
         std::unique_ptr<HeldFile> held;
-        const Outcome outcome = saveOnce(tag, compose, session.deadline(), held);
+        const Outcome outcome =
+            saveOnce(tag, compose, session.deadline(), session.m_keepReplaced, held);
         if (outcome == Outcome::Done) {
             session.m_held.push_back(std::move(held));
             return true;
@@ -393,8 +427,15 @@ bool undoLastSave(SaveSession& session)
     const int dir = held.at.dir();
     const char* name = held.at.name.constData();
     // The name still holds this save's file, which no navconfig process has
-    // used since: it is locked.
-    if (!held.now.isOpen() || !nameLeadsTo(dir, name, held.now.get()))
+    // used since: it is locked. Where the system does not say, only the
+    // exchange and the write through the held descriptor go ahead: neither
+    // can harm another file.
+    if (!held.now.isOpen())
+        return false;
+    const NameCheck holds = checkName(dir, name, held.now.get());
+    const bool byExchange = held.strategy == Strategy::Atomic && !held.replacedName.isEmpty();
+    if (holds == NameCheck::Elsewhere ||
+        (holds == NameCheck::Unknown && !byExchange && held.strategy != Strategy::InPlace))
         return false;
     switch (held.strategy) {
     case Strategy::Create:
@@ -405,10 +446,29 @@ bool undoLastSave(SaveSession& session)
     case Strategy::InPlace:
         return writeOrdered(held.now.get(), held.written, held.previous, session.deadline());
     case Strategy::Atomic: {
-        NewFile file(dir, held.at.name, 0600, true, session.deadline());
+        if (byExchange) {
+            // The old file is still whole at its temporary name: the names
+            // go back, no byte written.
+            const char* replaced = held.replacedName.constData();
+            if (::renameat2(dir, replaced, dir, name, RENAME_EXCHANGE) != 0)
+                return false;
+            if (checkName(dir, name, held.old.get()) == NameCheck::Elsewhere) {
+                // Not what this save replaced: the exchange goes back too.
+                ::renameat2(dir, replaced, dir, name, RENAME_EXCHANGE);
+                return false;
+            }
+            // The new file goes (where it cannot, the next save removes it).
+            if (checkName(dir, replaced, held.now.get()) == NameCheck::Leads)
+                ::unlinkat(dir, replaced, 0);
+            held.replacedName.clear();
+            std::swap(held.old, held.now);
+            syncDirectory(dir);
+            return true;
+        }
+        NewFile file(dir, held.at.name, 0600, session.deadline());
         if (!file.isOpen() || !file.write(held.previous) ||
             !takeOverIdentity(file.fd(), held.previousInfo, held.attributes) ||
-            ::fsync(file.fd()) != 0)
+            ::fsync(file.fd()) != 0 || !file.giveName())
             return false;
         if (::renameat(dir, file.temporaryName().constData(), dir, name) != 0)
             return false;
