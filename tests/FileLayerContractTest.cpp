@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -19,8 +20,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -272,4 +276,311 @@ TEST_F(FileLayerContract, NoDescriptorOfASaveOutlivesAnExec)
     EXPECT_TRUE(saveText(file(), kNav));
     EXPECT_GT(open, 0);
     EXPECT_EQ(inherited, 0);
+}
+
+// Room for the fast reader behind every content that a load reads: it
+// parses the bytes where they lie and reads up to kReadPadding past their
+// end.
+TEST_F(FileLayerContract, ALoadedContentHasThePaddingBehindIt)
+{
+    for (int size : {0, 1, 63, 64, 4095, 4096, 65537}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        writeFile(file(), QByteArray(size, ' '));
+        const navconfig::FileState state = navconfig::readFileState(file());
+        ASSERT_EQ(state.kind, navconfig::FileState::Regular);
+        ASSERT_EQ(state.content.size(), size);
+        EXPECT_GE(state.content.capacity() - state.content.size(), navconfig::kReadPadding);
+    }
+}
+
+// A load that waited for a save's lock reads what that save left, not the
+// file that the save replaced while the load waited.
+TEST_F(FileLayerContract, ALoadThatWaitedReadsWhatTheSaveLeft)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    const int saver = ::open(native(file()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(saver, 0);
+    ASSERT_EQ(::flock(saver, LOCK_EX), 0);
+    // Another save's turn: once the load has the old file open (and so
+    // waits for its lock), the new file takes the name and the lock goes.
+    std::thread save([&]() {
+        const auto loadHasItOpen = [&]() {
+            const QByteArray self = "/proc/self/fd/";
+            int open = 0;
+            for (int fd = 0; fd < 1024; ++fd) {
+                struct stat info = {};
+                struct stat held = {};
+                if (fd != saver && ::fstat(fd, &info) == 0 && ::fstat(saver, &held) == 0 &&
+                    info.st_ino == held.st_ino && info.st_dev == held.st_dev)
+                    ++open;
+            }
+            return open > 0;
+        };
+        while (!loadHasItOpen())
+            ::usleep(1000);
+        writeFile(file() + ".next", "{\"new\": 1}\n");
+        ::rename(native(file() + ".next").constData(), native(file()).constData());
+        ::close(saver);
+    });
+    const navconfig::FileState state = navconfig::readFileState(file());
+    save.join();
+    EXPECT_EQ(state.kind, navconfig::FileState::Regular);
+    EXPECT_EQ(state.content, "{\"new\": 1}\n");
+}
+
+// A lock that is never given up ends the wait at the deadline: the file is
+// then Inaccessible (ETIMEDOUT), and nothing waits for ever. The deadline
+// is one that has passed already, so the test need not wait for it.
+TEST_F(FileLayerContract, ALockNeverGivenUpEndsTheWaitAtTheDeadline)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    const int code = runInChildWithin(20, [&]() {
+        const int holder = ::open(native(file()).constData(), O_RDONLY | O_CLOEXEC);
+        if (holder < 0 || ::flock(holder, LOCK_EX) != 0)
+            return 97;
+        const QString passed = file() + QChar(0) + "::t1";
+        const navconfig::FileState state = navconfig::readFileState(passed);
+        return state.kind == navconfig::FileState::Inaccessible && state.error == ETIMEDOUT ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << describeExit(code);
+}
+
+// Past the commit point a failing sync of the directory is the save's own:
+// the button file's commit has happened, saveJson goes on and returns true
+// with both files new. Where the directory went unsynced, the failure meant
+// for it would reach the navigation file's write instead.
+TEST_F(FileLayerContract, EachCommitSyncsItsDirectory)
+{
+    dir.write(kButtonFile, kButtons);
+    dir.write(kNavFile, kNav);
+    CJsonOpt opt;
+    interpose::beforeNextRename([]() { interpose::failSyncs(1); });
+    NavMap nav;
+    nav[-1].append(qMakePair(0, makeNode("B")));
+
+    EXPECT_TRUE(opt.saveJson(otherButtons(), nav));
+    CJsonOpt reloaded;
+    EXPECT_EQ(describeButtons(reloaded.getButtonMap()), describeButtons(otherButtons()));
+    EXPECT_EQ(describeNav(reloaded.getNavMap()), describeNav(nav));
+}
+
+// A host whose user may search and write its directory but not list it
+// still saves, and keeps a copy of a file that does not parse: the
+// directory is used through a descriptor for lookups, whose sync the
+// system refuses (EBADF) and which counts as synced.
+TEST_F(FileLayerContract, ADirectoryTheHostMayNotListIsSavedInto)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and a user \"nobody\"";
+    const QByteArray broken = "{\"own\": {\"name\": \"Own\"},, }";
+    dir.write(kButtonFile, broken);
+    dir.write(kNavFile, kNav);
+    dir.openToEveryone();
+    for (const QString& path : {dir.modelDir(), file(), dir.path(kNavFile)})
+        ASSERT_EQ(::chown(native(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(native(dir.modelDir()).constData(), 0300), 0);
+
+    const int code = runUnprivileged([&]() {
+        CJsonOpt opt;
+        return opt.saveButtonJson(otherButtons()) ? 0 : 1;
+    });
+    ::chmod(native(dir.modelDir()).constData(), 0755);
+    EXPECT_EQ(code, 0) << describeExit(code);
+    EXPECT_EQ(dir.read(kButtonFile + ".broken"), broken);
+    CJsonOpt reloaded;
+    EXPECT_EQ(describeButtons(reloaded.getButtonMap()), describeButtons(otherButtons()));
+}
+
+// An unprivileged host follows the links that it or root made, on the path
+// and at its end; another user's it refuses (as the walk's own tests show).
+TEST_F(FileLayerContract, AnUnprivilegedHostFollowsItsOwnAndRootsLinks)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and a user \"nobody\"";
+    struct Row
+    {
+        const char* label;
+        uid_t linkOwner;
+        bool onThePath;
+    } const rows[] = {
+        {"root's link at the end", 0, false},
+        {"the host's link at the end", nobody->pw_uid, false},
+        {"root's link on the path", 0, true},
+        {"the host's link on the path", nobody->pw_uid, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ConfigDir here;
+        QDir(here.root()).mkpath("real");
+        writeFile(here.root() + "/real/" + kButtonFile, kButtons);
+        const QString link = row.onThePath ? here.modelDir() + "/sub" : here.path(kButtonFile);
+        const QByteArray target =
+            native(row.onThePath ? here.root() + "/real" : here.root() + "/real/" + kButtonFile);
+        ASSERT_EQ(::symlink(target.constData(), native(link).constData()), 0);
+        ASSERT_EQ(::lchown(native(link).constData(), row.linkOwner, nobody->pw_gid), 0);
+        const QString path = row.onThePath ? link + "/" + kButtonFile : link;
+        here.openToEveryone();
+        ::chmod(native(here.root() + "/real").constData(), 0755);
+        const int code = runUnprivileged([&]() {
+            const navconfig::FileState state = navconfig::readFileState(path);
+            return state.kind == navconfig::FileState::Regular && state.content == kButtons
+                       ? 0
+                       : 10 + int(state.kind);
+        });
+        EXPECT_EQ(code, 0) << describeExit(code);
+    }
+}
+
+// A file reached through a link into an append-only directory is written in
+// place there: the directory that the link leads to is asked, not the one
+// the link lies in.
+TEST_F(FileLayerContract, AnAppendOnlyDirectoryBehindALinkIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a directory append-only";
+    QDir(dir.root()).mkpath("real");
+    const QString real = dir.root() + "/real";
+    writeFile(real + "/" + kButtonFile, kButtons);
+    ASSERT_EQ(::symlink(native(real + "/" + kButtonFile).constData(), native(file()).constData()),
+              0);
+    if (std::system(("chattr +a " + real + " 2>/dev/null").toUtf8().constData()) != 0)
+        GTEST_SKIP() << "no append-only directories on this file system";
+    navconfig::SaveSession session;
+    const bool saved = navconfig::saveFile(
+        file(), [](navconfig::FileSave&) { return kNav; }, session);
+    std::system(("chattr -a " + real).toUtf8().constData());
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(navconfig::lastStrategy(session), navconfig::Strategy::InPlace);
+    EXPECT_EQ(readFile(real + "/" + kButtonFile), kNav);
+}
+
+// A trusted link that leads into no directory is a missing file that no
+// save creates, neither at the link's target nor beside the link, and the
+// save gives up at once: the new text is made once, not again and again
+// until the deadline.
+TEST_F(FileLayerContract, ALinkIntoNoDirectoryCreatesNothing)
+{
+    dir.write(kNavFile, kNav);
+    ASSERT_EQ(::symlink("nowhere/elsewhere.json", native(file()).constData()), 0);
+    CJsonOpt opt;
+    EXPECT_FALSE(opt.saveButtonJson(otherButtons()));
+    int composed = 0;
+    EXPECT_FALSE(navconfig::saveFile(file(), [&](navconfig::FileSave&) {
+        ++composed;
+        return kButtons;
+    }));
+    EXPECT_EQ(composed, 1);
+    EXPECT_TRUE(S_ISLNK(statOf(file()).st_mode));
+    EXPECT_FALSE(QFileInfo::exists(dir.path("elsewhere.json")));
+    EXPECT_FALSE(QFileInfo::exists(dir.path("nowhere")));
+}
+
+// A missing file is created under no name but its own: whenever the save
+// takes a lock (the first step after a new file exists) the directory holds
+// no name for it, so that a save killed there leaves nothing behind. As
+// root and as a user who may link a descriptor only through /proc.
+TEST_F(FileLayerContract, ACreatedFileHasNoNameButItsOwn)
+{
+    for (bool unprivileged : {false, true}) {
+        SCOPED_TRACE(unprivileged ? "as an unprivileged user" : "as this user");
+        ConfigDir here;
+        here.openToEveryone();
+        const QString path = here.path(kButtonFile);
+        const auto body = [&]() {
+            int locks = 0;
+            int named = 0;
+            std::function<void()> atLock = [&]() {
+                ++locks;
+                named += int(here.entries().size());
+                interpose::afterNextLock(atLock);
+            };
+            interpose::afterNextLock(atLock);
+            const bool saved = saveText(path, kButtons);
+            interpose::reset();
+            if (!saved)
+                return 1;
+            if (locks == 0 || named != 0)
+                return 2;
+            return here.entries() == QStringList{kButtonFile} ? 0 : 3;
+        };
+        const int code = unprivileged ? runUnprivileged(body) : runInChild(body);
+        if (code == -2)
+            continue;
+        EXPECT_EQ(code, 0) << describeExit(code);
+    }
+}
+
+// A stray file's name is removed only while it leads to the file that was
+// proven dead: a file that another process renamed over it after the proof's
+// lock stays.
+TEST_F(FileLayerContract, AStrayNameIsRemovedOnlyWhileItHoldsTheDeadFile)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    const QString stray = dir.path("." + kButtonFile + ".navconfig-dead01");
+    writeFile(stray, "{}");
+    const QByteArray theirs = "not a stray file";
+    // The first lock is the file's own; the next one the stray file's.
+    interpose::afterNextLock([&]() {
+        interpose::afterNextLock([&]() {
+            writeFile(stray + ".theirs", theirs);
+            ::rename(native(stray + ".theirs").constData(), native(stray).constData());
+        });
+    });
+    EXPECT_TRUE(saveText(file(), "{\"new\": 1}\n"));
+    EXPECT_EQ(readFile(stray), theirs);
+}
+
+// An attack on a root host that loads from a directory of another user's:
+// she swaps the file's name, again and again, for a link to a file of
+// root's and for a FIFO. Every load sees a file of hers or refuses; none
+// reads root's file through the link, and none blocks on the FIFO.
+TEST_F(FileLayerContract, ANameSwappedForALinkOrAFifoIsNeverReadThrough)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and a user \"nobody\"";
+    const QByteArray secret = "root's own";
+    writeFile(dir.root() + "/secret", secret);
+    ASSERT_EQ(::chmod(native(dir.root() + "/secret").constData(), 0600), 0);
+    dir.openToEveryone();
+    ASSERT_EQ(::chown(native(dir.modelDir()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    writeFile(file(), kButtons);
+    ASSERT_EQ(::chown(native(file()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const QByteArray name = native(file());
+    const QByteArray spare = native(dir.path("spare"));
+    const QByteArray target = native(dir.root() + "/secret");
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        ::alarm(30);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+            ::setuid(nobody->pw_uid) != 0)
+            ::_exit(99);
+        for (unsigned turn = 0;; ++turn) {
+            ::unlink(spare.constData());
+            // A file of hers, then a link or a FIFO: each swap follows a
+            // regular file, which is what the load looked at.
+            if (turn % 2 == 0)
+                ::close(::open(spare.constData(), O_CREAT | O_WRONLY, 0644));
+            else if (turn % 4 == 1)
+                ::symlink(target.constData(), spare.constData());
+            else
+                ::mkfifo(spare.constData(), 0644);
+            ::rename(spare.constData(), name.constData());
+        }
+    }
+    ASSERT_GT(racer, 0);
+    const int code = runInChildWithin(20, [&]() {
+        for (int load = 0; load < 20000; ++load) {
+            const navconfig::FileState state = navconfig::readFileState(file());
+            if (state.content.contains(secret))
+                return 1;
+        }
+        return 0;
+    });
+    ::kill(racer, SIGKILL);
+    ::waitpid(racer, nullptr, 0);
+    EXPECT_EQ(code, 0) << describeExit(code);
 }
