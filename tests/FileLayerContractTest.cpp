@@ -584,3 +584,82 @@ TEST_F(FileLayerContract, ANameSwappedForALinkOrAFifoIsNeverReadThrough)
     ::waitpid(racer, nullptr, 0);
     EXPECT_EQ(code, 0) << describeExit(code);
 }
+
+// What a replace would change in who the file is, it does not do: a member
+// of the file's group who is not its owner writes a set-user-id file in
+// place (a replace would make it a set-user-id file of the saver's), and a
+// default ACL of the directory does not reach the file that replaces one
+// without an ACL.
+TEST_F(FileLayerContract, AReplaceNeverChangesWhoTheFileIs)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and a user \"nobody\"";
+    constexpr gid_t kShared = 4242;
+    {
+        SCOPED_TRACE("a set-user-id file of another owner, saved by a group member");
+        ConfigDir here;
+        here.write(kButtonFile, kButtons);
+        here.openToEveryone();
+        const QString path = here.path(kButtonFile);
+        ASSERT_EQ(::chown(native(here.modelDir()).constData(), 0, kShared), 0);
+        ASSERT_EQ(::chmod(native(here.modelDir()).constData(), 02770), 0);
+        ASSERT_EQ(::chown(native(path).constData(), 0, kShared), 0);
+        ASSERT_EQ(::chmod(native(path).constData(), 04660), 0);
+        const int code = runInChildWithin(20, [&]() {
+            const gid_t groups[] = {kShared};
+            if (::setgroups(1, groups) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0)
+                return 98;
+            navconfig::SaveSession session;
+            if (!navconfig::saveFile(
+                    path, [](navconfig::FileSave&) { return kNav; }, session))
+                return 1;
+            return navconfig::lastStrategy(session) == navconfig::Strategy::InPlace ? 0 : 2;
+        });
+        EXPECT_EQ(code, 0) << describeExit(code);
+        EXPECT_EQ(statOf(path).st_uid, 0u);
+        EXPECT_EQ(readFile(path), kNav);
+    }
+    {
+        SCOPED_TRACE("a default ACL on the directory, none on the file");
+        ConfigDir here;
+        here.write(kButtonFile, kButtons);
+        const QString path = here.path(kButtonFile);
+        if (std::system(("setfacl -d -m u:daemon:rwx " + here.modelDir()).toUtf8().constData()) !=
+            0)
+            GTEST_SKIP() << "no ACLs on this file system";
+        ASSERT_TRUE(saveText(path, kNav));
+        EXPECT_EQ(readFile(path), kNav);
+        char acl[256];
+        EXPECT_LT(::getxattr(native(path).constData(), "system.posix_acl_access", acl, sizeof acl),
+                  0);
+        EXPECT_EQ(errno, ENODATA);
+    }
+}
+
+// A file that another process renamed over this save's temporary name is
+// that process's: the save starts again and leaves it where it lies.
+TEST_F(FileLayerContract, AFileAtTheTemporaryNameIsLeftToItsOwner)
+{
+    writeFile(file(), "{\"old\": 1}\n");
+    const QByteArray theirs = "{\"theirs\": 1}\n";
+    QString temporary;
+    int held = -1;
+    interpose::beforeNextRename([&]() {
+        for (const QString& name : dir.entries()) {
+            if (name != kButtonFile)
+                temporary = name;
+        }
+        writeFile(dir.path("theirs"), theirs);
+        // Locked, as a live save of that process holds its file.
+        held = ::open(native(dir.path("theirs")).constData(), O_RDONLY | O_CLOEXEC);
+        ::flock(held, LOCK_EX);
+        ::rename(native(dir.path("theirs")).constData(), native(dir.path(temporary)).constData());
+    });
+    EXPECT_TRUE(saveText(file(), "{\"new\": 1}\n"));
+    ::close(held);
+    ASSERT_FALSE(temporary.isEmpty());
+    EXPECT_EQ(readFile(file()), "{\"new\": 1}\n");
+    EXPECT_EQ(readFile(dir.path(temporary)), theirs);
+}
