@@ -663,3 +663,36 @@ TEST_F(FileLayerContract, AFileAtTheTemporaryNameIsLeftToItsOwner)
     EXPECT_EQ(readFile(file()), "{\"new\": 1}\n");
     EXPECT_EQ(readFile(dir.path(temporary)), theirs);
 }
+
+// The ".broken" copy is its owner's alone also where the directory has a
+// default ACL: the access ACL that the copy would inherit from it goes.
+TEST_F(FileLayerContract, TheBrokenCopyInheritsNoAcl)
+{
+    const QByteArray broken = "{\"own\": {\"name\": \"Own\"},, }";
+    dir.write(kButtonFile, broken);
+    dir.write(kNavFile, kNav);
+    if (std::system(("setfacl -d -m u:daemon:rwx " + dir.modelDir()).toUtf8().constData()) != 0)
+        GTEST_SKIP() << "no ACLs on this file system";
+    CJsonOpt opt;
+    ASSERT_TRUE(opt.saveButtonJson(otherButtons()));
+    const QString copy = dir.path(kButtonFile + ".broken");
+    EXPECT_EQ(readFile(copy), broken);
+    char acl[256];
+    EXPECT_LT(::getxattr(native(copy).constData(), "system.posix_acl_access", acl, sizeof acl), 0);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(statOf(copy).st_mode & 0077, 0u);
+}
+
+// The load budget counts every "[" as a value, as it counts every ",": a
+// file of nested arrays whose bytes alone would fit is refused.
+TEST_F(FileLayerContract, TheLoadBudgetCountsOpeningBrackets)
+{
+    const qint64 values = navconfig::kLoadMemoryBudget / navconfig::kLoadMemoryPerValue + 1;
+    for (char value : {'[', ','}) {
+        SCOPED_TRACE(std::string(1, value));
+        const QByteArray content(int(values), value);
+        ASSERT_LE(navconfig::kLoadMemoryPerByte * content.size(), navconfig::kLoadMemoryBudget);
+        EXPECT_FALSE(navconfig::fitsLoadBudget(content));
+        EXPECT_TRUE(navconfig::fitsLoadBudget(content.left(int(values / 2))));
+    }
+}
