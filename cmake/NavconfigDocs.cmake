@@ -34,7 +34,7 @@ doxygen_add_docs(navconfig_docs
     ${PROJECT_SOURCE_DIR}/docs/mainpage.md ${PROJECT_SOURCE_DIR}/docs/host-contract.md
     ${PROJECT_SOURCE_DIR}/docs/file-formats.md ${PROJECT_SOURCE_DIR}/docs/building.md
     ${PROJECT_SOURCE_DIR}/docs/threads-and-processes.md ${PROJECT_SOURCE_DIR}/docs/reliability.md
-    ${PROJECT_SOURCE_DIR}/docs/performance.md
+    ${PROJECT_SOURCE_DIR}/docs/performance.md ${PROJECT_SOURCE_DIR}/docs/power-cut.md
     ${PROJECT_SOURCE_DIR}/include/CJsonOpt.h ${PROJECT_BINARY_DIR}/include/navconfig_version.h
     COMMENT "API reference in ${PROJECT_BINARY_DIR}/docs/html")
 if(NAVCONFIG_INSTALL)
