@@ -13,7 +13,7 @@ namespace {
 const QByteArray kOldButtons = R"({"old": {"name": "kept"}, "separator": "s"})";
 const QByteArray kOldNav = R"({"configure": {"c": 1}, "items": [{"name": "kept"}]})";
 
-struct stat statOf(const QString& path)
+struct stat statFollowed(const QString& path)
 {
     struct stat info = {};
     ::stat(QFile::encodeName(path).constData(), &info);
@@ -99,7 +99,7 @@ TEST_F(FileIdentity, ASavedFileKeepsItsIdentity)
          },
          nullptr,
          [&](ConfigDir& dir, const QString& name) {
-             const struct stat info = statOf(dir.path(name));
+             const struct stat info = statFollowed(dir.path(name));
              EXPECT_EQ(info.st_uid, nobodyUser);
              EXPECT_EQ(info.st_gid, nobodyGroup);
              EXPECT_EQ(info.st_mode & 07777, name == kButtonFile ? 0640u : 0604u);
@@ -116,8 +116,8 @@ TEST_F(FileIdentity, ASavedFileKeepsItsIdentity)
          },
          nullptr,
          [](ConfigDir& dir, const QString& name) {
-             const struct stat info = statOf(dir.path(name));
-             const struct stat other = statOf(dir.root() + "/" + name + ".link");
+             const struct stat info = statFollowed(dir.path(name));
+             const struct stat other = statFollowed(dir.root() + "/" + name + ".link");
              EXPECT_EQ(info.st_ino, other.st_ino);
              EXPECT_EQ(info.st_nlink, 2u);
              EXPECT_TRUE(holdsTheSave(dir.root() + "/" + name + ".link"));
@@ -157,7 +157,7 @@ TEST_F(FileIdentity, ASavedFileKeepsItsIdentity)
          },
          nullptr,
          [](ConfigDir& dir, const QString& name) {
-             EXPECT_EQ(statOf(dir.path(name)).st_uid, 0u);
+             EXPECT_EQ(statFollowed(dir.path(name)).st_uid, 0u);
              EXPECT_TRUE(holdsTheSave(dir.path(name)));
          }},
         {"the user's file in a group the user is not in", Saver::Nobody,
@@ -173,7 +173,7 @@ TEST_F(FileIdentity, ASavedFileKeepsItsIdentity)
          },
          nullptr,
          [&](ConfigDir& dir, const QString& name) {
-             const struct stat info = statOf(dir.path(name));
+             const struct stat info = statFollowed(dir.path(name));
              EXPECT_EQ(info.st_uid, nobodyUser);
              EXPECT_EQ(info.st_gid, 0u);
              EXPECT_TRUE(holdsTheSave(dir.path(name)));

@@ -31,17 +31,7 @@ namespace {
 const QByteArray kButtons = R"({"own": {"name": "Own"}, "separator": "s"})";
 const QByteArray kNav = R"({"configure": {"c": 1}, "items": [{"name": "A"}]})";
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
-struct stat statOf(const QString& path)
-{
-    struct stat info = {};
-    ::lstat(native(path).constData(), &info);
-    return info;
-}
 
 bool saveText(const QString& path, const QByteArray& bytes)
 {

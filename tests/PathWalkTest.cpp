@@ -18,10 +18,6 @@ using navconfig::FileState;
 
 const QByteArray kContent = R"({"linked": {}})";
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
 // Writes a file, making its directories.
 void put(const QString& path, const QByteArray& bytes)

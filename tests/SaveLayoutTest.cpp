@@ -29,17 +29,7 @@ constexpr gid_t kSharedGroup = 4242;
 const QByteArray kOld = R"({"old": {}})";
 const QByteArray kNew = "{\n    \"new\": {\n    }\n}\n";
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
-struct stat statOf(const QString& path)
-{
-    struct stat info = {};
-    ::lstat(native(path).constData(), &info);
-    return info;
-}
 
 enum class Saver { Root, Nobody, NobodyInGroup };
 

@@ -116,6 +116,13 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
+struct stat statOf(const QString& path)
+{
+    struct stat info = {};
+    ::lstat(native(path).constData(), &info);
+    return info;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

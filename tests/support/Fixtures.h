@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -87,6 +88,16 @@ std::string describeButtons(const ButtonMap& buttons);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// A path as the system calls take it.
+inline QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// What lies at a path, a link itself rather than its target; all zero where
+// nothing does.
+struct stat statOf(const QString& path);
 
 ST_NODE makeNode(const QString& name);
 // count buttons of some length, keyed m_button00000 on, their names tagged.
