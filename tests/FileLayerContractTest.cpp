@@ -31,8 +31,6 @@ namespace {
 const QByteArray kButtons = R"({"own": {"name": "Own"}, "separator": "s"})";
 const QByteArray kNav = R"({"configure": {"c": 1}, "items": [{"name": "A"}]})";
 
-
-
 bool saveText(const QString& path, const QByteArray& bytes)
 {
     return navconfig::saveFile(path, [&](navconfig::FileSave&) { return bytes; });

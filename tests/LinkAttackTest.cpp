@@ -35,7 +35,6 @@ const QByteArray kTargetNav = R"({"configure": {"t": 1}, "items": [{"name": "fro
 const QByteArray kTypo = "{\n    \"m_button7\": {\"name\": \"mine\", \"used\": 1,}\n}\n";
 const QString kBrokenFile = kButtonFile + QStringLiteral(".broken");
 
-
 std::string octal(unsigned value)
 {
     char text[16] = {};

@@ -18,7 +18,6 @@ using navconfig::FileState;
 
 const QByteArray kContent = R"({"linked": {}})";
 
-
 // Writes a file, making its directories.
 void put(const QString& path, const QByteArray& bytes)
 {

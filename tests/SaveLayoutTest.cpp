@@ -29,8 +29,6 @@ constexpr gid_t kSharedGroup = 4242;
 const QByteArray kOld = R"({"old": {}})";
 const QByteArray kNew = "{\n    \"new\": {\n    }\n}\n";
 
-
-
 enum class Saver { Root, Nobody, NobodyInGroup };
 
 struct Layout
