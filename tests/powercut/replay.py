@@ -91,13 +91,40 @@ SHARED_OWNER, SHARED_SAVER, SHARED_GROUP = 64201, 64202, 64200
 LOG_WRITE, LOG_FLUSH, LOG_ZERO, LOG_START, LOG_END = 1, 2, 3, 4, 5
 
 
-def host_env():
+def host_env(host):
     """The host's environment. A torn state may hold a member twice, and Qt's
     JSON parser leaks the object it replaces: under a sanitized build, that
     leak is Qt's, and not what this replay judges."""
     env = dict(os.environ)
+    env["LD_LIBRARY_PATH"] = ":".join(
+        filter(None, [os.path.dirname(host), env.get("LD_LIBRARY_PATH")]))
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     return env
+
+
+def copy_host(host, root):
+    """Copies the host program and the libraries it loads from outside the
+    system's directories into root/host, readable by every user; the
+    environment of host_env() makes the copy load the copied libraries."""
+    target = os.path.join(root, "host")
+    os.makedirs(target)
+    os.chmod(target, 0o755)
+    listed = subprocess.run(["ldd", host], check=True, stdout=subprocess.PIPE,
+                            universal_newlines=True).stdout
+    for line in listed.splitlines():
+        parts = line.split("=>")
+        if len(parts) != 2 or not parts[1].strip().startswith("/"):
+            continue
+        library = parts[1].split("(")[0].strip()
+        if library.startswith(("/lib/", "/lib64/", "/usr/")):
+            continue
+        copied = os.path.join(target, parts[0].strip())
+        shutil.copy(library, copied)
+        os.chmod(copied, 0o755)
+    copied_host = os.path.join(target, os.path.basename(host))
+    shutil.copy(host, copied_host)
+    os.chmod(copied_host, 0o755)
+    return copied_host
 
 
 def run(cmd, **kw):
@@ -327,7 +354,7 @@ def load(host, top):
     """What a host loads from top/data/model: per file, whether it loaded, a
     digest of its records, and whether the file is there at all."""
     out = subprocess.run([host, top, "load"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         timeout=60, env=host_env())
+                         timeout=60, env=host_env(host))
     if out.returncode != 0:
         raise RuntimeError(f"load host failed ({out.returncode}): "
                            f"{out.stderr.decode(errors='replace')}")
@@ -458,7 +485,7 @@ def record_save(args, fs, strategy, work, cleanup):
     os.sync()
     server.send_signal(signal.SIGUSR1)
     save = subprocess.run(saver(strategy) + [args.host, mnt, "save", "both"], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=120, env=host_env())
+                          stderr=subprocess.PIPE, timeout=120, env=host_env(args.host))
     # The power cut: nothing the disk is told from here on counts.
     server.send_signal(signal.SIGUSR2)
     saved = save.returncode == 0 and b"saved true" in save.stdout
@@ -648,6 +675,9 @@ def main():
     root = tempfile.mkdtemp(prefix="navconfig-powercut-", dir=parent)
     # The shared layout's saver is not root: it must reach the mount.
     os.chmod(root, 0o711)
+    # ... and the host, which a private clone's build tree keeps from it: a
+    # copy of the program and of the libraries it loads from that tree.
+    args.host = copy_host(args.host, root)
     cleanup = Cleanup()
     cases = []
     stopped = []
