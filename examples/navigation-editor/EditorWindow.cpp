@@ -677,10 +677,14 @@ void EditorWindow::rebuildButtonRow()
     QPalette quiet = m_separatorLabel->palette();
     const QColor text = quiet.color(QPalette::WindowText);
     const QColor window = quiet.color(QPalette::Window);
-    quiet.setColor(QPalette::WindowText,
-                   QColor::fromRgbF(0.7 * text.redF() + 0.3 * window.redF(),
-                                    0.7 * text.greenF() + 0.3 * window.greenF(),
-                                    0.7 * text.blueF() + 0.3 * window.blueF()));
+    // qreal under Qt 5, float under Qt 6.
+    using Channel = decltype(text.redF());
+    const auto fade = [](Channel ink, Channel paper) {
+        return static_cast<Channel>(0.7 * ink + 0.3 * paper);
+    };
+    quiet.setColor(QPalette::WindowText, QColor::fromRgbF(fade(text.redF(), window.redF()),
+                                                          fade(text.greenF(), window.greenF()),
+                                                          fade(text.blueF(), window.blueF())));
     m_separatorLabel->setPalette(quiet);
     m_buttonRow->addWidget(m_separatorLabel);
 }
