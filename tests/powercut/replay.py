@@ -444,10 +444,10 @@ def saver(strategy):
 def record_save(args, fs, strategy, work, cleanup):
     """Runs the save on a logged device; returns the image size, the loads
     before and after, and the log."""
-    spec = FILE_SYSTEMS[fs]
+    layout = FILE_SYSTEMS[fs]
     image = os.path.join(work, "disk.img")
     with open(image, "wb") as f:
-        f.truncate(spec["size"])
+        f.truncate(layout["size"])
     fuse_dir = os.path.join(work, "fuse")
     mnt = os.path.join(work, "live")
     os.makedirs(fuse_dir)
@@ -475,8 +475,8 @@ def record_save(args, fs, strategy, work, cleanup):
     else:
         raise RuntimeError("blocklog did not mount")
     dev, loop_step = attach_loop(disk, cleanup)
-    run(spec["mkfs"] + [dev])
-    mount_step = mount(dev, mnt, spec["mount"], cleanup)
+    run(layout["mkfs"] + [dev])
+    mount_step = mount(dev, mnt, layout["mount"], cleanup)
     prepare_fixture(mnt, strategy, args.samples, args.big)
     os.sync()
     run(["sync", "-f", mnt])
@@ -495,7 +495,7 @@ def record_save(args, fs, strategy, work, cleanup):
     cleanup.pop(loop_step)
     cleanup.pop(server_step)
     return {
-        "size": spec["size"], "log": log, "old": old, "new": new, "saved": saved,
+        "size": layout["size"], "log": log, "old": old, "new": new, "saved": saved,
         "save_output": save.stdout.decode(errors="replace") + save.stderr.decode(errors="replace"),
         "changed": {n: old_bytes[n] != new_bytes[n] for n in FILES},
     }
