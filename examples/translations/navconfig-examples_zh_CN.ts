@@ -458,6 +458,16 @@ Your edits are still here; save again once the files can be written.</source>
         <source>Re&amp;load</source>
         <translation>重新载入(&amp;L)</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a file, and why it did not load</comment>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a finding: its place, and what is wrong there</comment>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>FileCheck</name>

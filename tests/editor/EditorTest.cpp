@@ -998,7 +998,7 @@ TEST_F(Editor, SpeaksChineseWhereTheUserDoes)
     const QString text = banner->text();
     EXPECT_TRUE(text.contains(QStringLiteral("已载入，但与文件所写不同"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(
-        "ButtonGroupWidget.json:23:9</a>: &quot;nmae&quot; 不是按钮的成员（您是指 &quot;name&quot; "
+        "ButtonGroupWidget.json:23:9</a>：&quot;nmae&quot; 不是按钮的成员（您是指 &quot;name&quot; "
         "吗？）：已忽略，下次保存时会将其丢弃")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("第三级以下有 1 个条目"))) << text.toStdString();
