@@ -115,7 +115,7 @@ TEST(FileCheckPlaces, ColumnsOnOneLongLineCountUtf16Units)
 // which the translation installed in the program gives, and English for the
 // machine formats whatever is installed. A plural's English forms come from
 // its source, since the C locale installs no English translation.
-TEST(FileCheck, MessagesSpeakTheInterfacesLanguageOrEnglish)
+TEST_F(FileCheck, MessagesSpeakTheInterfacesLanguageOrEnglish)
 {
     const auto below = [](int entries) {
         QByteArray deepest;

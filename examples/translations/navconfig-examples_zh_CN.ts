@@ -942,7 +942,7 @@ Your edits are still here; save again once the files can be written.</source>
     </message>
     <message>
         <source>Edits and save are refused (they would replace what did not load; --force overrides):</source>
-        <translation>拒绝编辑和保存（它们会替换未载入的文件；--force 可强制执行）：</translation>
+        <translation>编辑和保存均被拒绝（它们会替换未能载入的文件；使用 --force 可强制执行）：</translation>
     </message>
     <message>
         <source>%1 does not exist in %2; the library starts from its default button instead</source>
@@ -950,7 +950,7 @@ Your edits are still here; save again once the files can be written.</source>
     </message>
     <message>
         <source>%1 does not exist in %2; the library starts with no entries instead</source>
-        <translation>%2 中不存在 %1；库改为不带任何条目启动</translation>
+        <translation>%2 中不存在 %1；库将以空的条目列表启动</translation>
     </message>
     <message>
         <source>Button group (%1)</source>
