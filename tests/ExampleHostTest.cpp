@@ -26,6 +26,20 @@ struct Outcome
     QString err;
 };
 
+// The environment with the user's language set to language (LANGUAGE) and
+// locale (LANG), nothing overriding them; by default the C locale, in which
+// the tools speak their source's English, whatever the tests' caller speaks.
+QProcessEnvironment inLanguage(const QString& language = QString(),
+                               const QString& locale = QStringLiteral("C.UTF-8"))
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LC_ALL");
+    environment.remove("LC_MESSAGES");
+    environment.insert("LANGUAGE", language);
+    environment.insert("LANG", locale);
+    return environment;
+}
+
 // The example host installed with the sample configuration in a temporary
 // directory: D/app/bin/navconf and D/data/model.
 class Installation
@@ -53,9 +67,8 @@ public:
         return QJsonDocument::fromJson(readFile(file(name))).object();
     }
 
-    Outcome
-    run(const QStringList& args,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const
+    Outcome run(const QStringList& args,
+                const QProcessEnvironment& environment = inLanguage()) const
     {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -428,14 +441,59 @@ TEST_F(ExampleHost, TheDefaultButtonSpeaksTheUsersLanguage)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("LANGUAGE=") + row.language + " LANG=" + row.lang);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("LC_ALL");
-        environment.remove("LC_MESSAGES");
-        environment.insert("LANGUAGE", row.language);
-        environment.insert("LANG", row.lang);
-        const Outcome shown = host.run({"show"}, environment);
+        const Outcome shown = host.run({"show"}, inLanguage(row.language, row.lang));
         EXPECT_TRUE(shown.out.contains("m_button1: \"" + row.name + "\"\n"))
             << shown.out.toStdString();
+    }
+}
+
+// A Chinese user reads check's findings, navconf's own words and its help
+// in Chinese, each finding at its place and under the severity word that
+// editors' problem matchers look for; the JSON and SARIF output is what it
+// is in the C locale, byte for byte, for the scripts and CI baselines that
+// compare it.
+TEST_F(ExampleHost, FindingsSpeakTheUsersLanguageButMachineFormatsStayEnglish)
+{
+    writeFile(file(kButtonFile), "{\n    \"m_button1\": {\n        \"nmae\": \"x\"\n    }\n}\n");
+    writeFile(file(kNavFile),
+              "{\n    \"items\": [\n        {\"name\": \"a\" \"icon\": \"b\"}\n    ]\n}\n");
+    const Outcome english = run({"check", "--format=json"});
+    const Outcome englishSarif = run({"check", "--format=sarif"});
+    ASSERT_TRUE(english.out.contains("is not a member of a button")) << english.out.toStdString();
+    struct Row
+    {
+        const char* language;
+        const char* lang;
+    } const rows[] = {{"zh_CN", "C.UTF-8"}, {"", "zh_CN.UTF-8"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("LANGUAGE=") + row.language + " LANG=" + row.lang);
+        const QProcessEnvironment chinese = inLanguage(row.language, row.lang);
+        const Outcome checked = host.run({"check"}, chinese);
+        EXPECT_EQ(checked.exitCode, 1);
+        const QString& out = checked.out;
+        EXPECT_TRUE(out.contains(
+            QStringLiteral("ButtonGroupWidget.json：可以载入，但有 1 处与文件所写不同：\n")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(file(kButtonFile) +
+                                 QStringLiteral(":3:9: warning: \"nmae\" 不是按钮的成员（您是指 "
+                                                "\"name\" 吗？）：已忽略，下次保存时会将其丢弃\n")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(file(kNavFile) +
+                                 QStringLiteral(":3:22: error: 成员之后应有 ',' 或 '}'（Qt 错误")))
+            << out.toStdString();
+        EXPECT_FALSE(out.contains("is not a member")) << out.toStdString();
+
+        // navconf's own words: a refused edit, and the help.
+        const Outcome refused = host.run({"set-button", "m_button1", "opt", "3"}, chinese);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("navconf: 已拒绝：")))
+            << refused.err.toStdString();
+        EXPECT_TRUE(host.run({"--help"}, chinese)
+                        .out.startsWith(QStringLiteral(
+                            "用法：navconf [OPTIONS] COMMAND [ARGUMENTS]\n\n显示并编辑")));
+
+        EXPECT_EQ(host.run({"check", "--format=json"}, chinese).out, english.out);
+        EXPECT_EQ(host.run({"check", "--format=sarif"}, chinese).out, englishSarif.out);
     }
 }
 

@@ -4,6 +4,10 @@
 #include "FileCheck.h"
 #include "Fixtures.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTranslator>
+
 #include <cstdio>
 
 namespace {
@@ -104,5 +108,47 @@ TEST(FileCheckPlaces, ColumnsOnOneLongLineCountUtf16Units)
         SCOPED_TRACE(i);
         EXPECT_EQ(findings.at(i).line, 1);
         EXPECT_EQ(findings.at(i).column, QString::fromUtf8(text.left(offsets.at(i))).size() + 1);
+    }
+}
+
+// A finding's message in the two languages of an output: the interface's,
+// which the translation installed in the program gives, and English for the
+// machine formats whatever is installed. A plural's English forms come from
+// its source, since the C locale installs no English translation.
+TEST_F(FileCheck, MessagesSpeakTheInterfacesLanguageOrEnglish)
+{
+    const auto below = [](int entries) {
+        QByteArray deepest;
+        for (int i = 0; i < entries; ++i)
+            deepest += i ? ", {}" : "{}";
+        return "{\"items\": [{\"items\": [{\"items\": [{\"items\": [" + deepest + "]}]}]}]}";
+    };
+    const auto message = [&](int entries, examples::Language language) {
+        const QList<navconf::Finding> findings =
+            navconf::checkContent(below(entries), navconf::FileKind::Navigation, language);
+        return findings.size() == 1 ? findings.first().message : QString();
+    };
+    struct Row
+    {
+        int entries;
+        QString english;
+        QString chinese;
+    } const rows[] = {
+        {1, "1 entry below the third level: not loaded, and the next save drops it",
+         QStringLiteral("第三级以下有 1 个条目：不会载入，下次保存时会将其丢弃")},
+        {2, "2 entries below the third level: not loaded, and the next save drops them",
+         QStringLiteral("第三级以下有 2 个条目：不会载入，下次保存时会将其丢弃")},
+    };
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QFileInfo(NAVCONF_FILE).absolutePath() +
+                             "/../translations/navconfig-examples_zh_CN.qm"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entries);
+        EXPECT_EQ(message(row.entries, examples::Language::Interface), row.english);
+        EXPECT_EQ(message(row.entries, examples::Language::English), row.english);
+        ASSERT_TRUE(QCoreApplication::installTranslator(&chinese));
+        EXPECT_EQ(message(row.entries, examples::Language::Interface), row.chinese);
+        EXPECT_EQ(message(row.entries, examples::Language::English), row.english);
+        QCoreApplication::removeTranslator(&chinese);
     }
 }

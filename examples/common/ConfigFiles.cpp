@@ -44,41 +44,48 @@ QStringList fileNames()
     return {QStringLiteral("ButtonGroupWidget.json"), QStringLiteral("NavigationWidget.json")};
 }
 
-FileStatus statusOf(const QString& name)
+FileStatus statusOf(const QString& name, Language language)
 {
-    return statusOf(configDir(), name);
+    return statusOf(configDir(), name, language);
 }
 
-FileStatus statusOf(const QDir& dir, const QString& name)
+FileStatus statusOf(const QDir& dir, const QString& name, Language language)
 {
+    const Words words(language);
     FileStatus status;
     const QString path = dir.filePath(name);
     QFile file(path);
     status.exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     if (!status.exists) {
-        status.reason = QStringLiteral("missing (%1)").arg(path);
+        status.reason = words.translate("ConfigFiles", "missing (%1)").arg(path);
         return status;
     }
     // The library's own walk says whether it follows the links on the way:
     // its rule of trust is not copied here.
     const QFileInfo info(path);
     if (navconfig::readFileState(path).kind == navconfig::FileState::UntrustedLink) {
-        status.reason = QStringLiteral("not read: a symlink owned by another user, or one with a "
+        status.reason = words
+                            .translate("ConfigFiles",
+                                       "not read: a symlink owned by another user, or one with a "
                                        "second link, on the way (%1)")
                             .arg(path);
         return status;
     }
     if (!info.isFile()) {
-        status.reason = QStringLiteral("cannot be read: it is not a regular file (%1)").arg(path);
+        status.reason =
+            words.translate("ConfigFiles", "cannot be read: it is not a regular file (%1)")
+                .arg(path);
         return status;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        status.reason = QStringLiteral("cannot be read: %1 (%2)").arg(file.errorString(), path);
+        status.reason =
+            words.translate("ConfigFiles", "cannot be read: %1 (%2)").arg(file.errorString(), path);
         return status;
     }
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        status.reason = QStringLiteral("cannot be read: %1 (%2)").arg(file.errorString(), path);
+        status.reason =
+            words.translate("ConfigFiles", "cannot be read: %1 (%2)").arg(file.errorString(), path);
         return status;
     }
     status.read = true;
@@ -86,14 +93,15 @@ FileStatus statusOf(const QDir& dir, const QString& name)
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         const auto where = lineAndColumn(content, parseError.offset);
-        status.reason = QStringLiteral("does not parse: %1 at line %2, column %3")
+        status.reason = words.translate("ConfigFiles", "does not parse: %1 at line %2, column %3")
                             .arg(parseError.errorString())
                             .arg(where.first)
                             .arg(where.second);
         return status;
     }
     if (!document.isObject()) {
-        status.reason = QStringLiteral("loads nothing: the document is not an object");
+        status.reason =
+            words.translate("ConfigFiles", "loads nothing: the document is not an object");
         return status;
     }
     status.loads = true;

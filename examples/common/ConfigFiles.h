@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "Words.h"
+
 namespace examples {
 
 // The directory in which the library looks for the files: data/model two
@@ -33,9 +35,10 @@ struct FileStatus
     QString reason;
 };
 
-FileStatus statusOf(const QDir& dir, const QString& name);
+// The reason is in language.
+FileStatus statusOf(const QDir& dir, const QString& name, Language language = Language::Interface);
 // In configDir().
-FileStatus statusOf(const QString& name);
+FileStatus statusOf(const QString& name, Language language = Language::Interface);
 
 // Installs the host's translations for the user's UI languages
 // (QLocale::system().uiLanguages(): LANGUAGE, LC_ALL, LANG), from dir, by

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "ConfigFile_p.h"
+#include "Words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -300,10 +301,11 @@ QString nearest(const QString& name, const QStringList& known)
     return best;
 }
 
-QString suggestion(const QString& name, const QStringList& known)
+QString suggestion(const examples::Words& words, const QString& name, const QStringList& known)
 {
     const QString close = nearest(name, known);
-    return close.isEmpty() ? QString() : QStringLiteral(" (did you mean \"%1\"?)").arg(close);
+    return close.isEmpty() ? QString()
+                           : words.translate("FileCheck", " (did you mean \"%1\"?)").arg(close);
 }
 
 QStringList knownNames(Holder holder)
@@ -320,7 +322,8 @@ QStringList knownNames(Holder holder)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& text) : m_text(text), m_places(text)
+    Reader(const QByteArray& text, examples::Language language)
+        : words(language), m_text(text), m_places(text)
     {
         Scanner scanner(text);
         m_nodes = scanner.scan();
@@ -328,6 +331,8 @@ public:
             reportLenience(lenient);
     }
 
+    // The language of the findings' messages.
+    const examples::Words words;
     QList<Finding> findings;
 
     // A member of an object as it loads: its name, the occurrence whose
@@ -377,12 +382,14 @@ public:
             for (const int occurrence : occurrences[i]) {
                 if (occurrence == member.node)
                     continue;
-                report(node(occurrence).keyStart,
-                       QStringLiteral("\"%1\" is given more than once in this object")
-                           .arg(member.name),
-                       QStringLiteral("this value does not load, the one at %1 does (%2)")
-                           .arg(placeOf(node(member.node).keyStart),
-                                textOf(node(member.node), member.value)));
+                report(
+                    node(occurrence).keyStart,
+                    words.translate("FileCheck", "\"%1\" is given more than once in this object")
+                        .arg(member.name),
+                    words
+                        .translate("FileCheck", "this value does not load, the one at %1 does (%2)")
+                        .arg(placeOf(node(member.node).keyStart),
+                             textOf(node(member.node), member.value)));
             }
         }
         return members;
@@ -397,7 +404,7 @@ public:
         const auto place = m_places.at(offset);
         finding.line = place.first;
         finding.column = place.second;
-        finding.message = what + QStringLiteral(": ") + loadsAs;
+        finding.message = words.translate("FileCheck", "%1: %2").arg(what, loadsAs);
         finding.loadsAs = loadsAs;
         findings.append(finding);
     }
@@ -406,7 +413,9 @@ public:
     QString placeOf(int offset) const
     {
         const auto place = m_places.at(offset);
-        return QStringLiteral("line %1, column %2").arg(place.first).arg(place.second);
+        return words.translate("FileCheck", "line %1, column %2")
+            .arg(place.first)
+            .arg(place.second);
     }
 
     // A character of ASCII as it is where it prints, else by its code.
@@ -427,15 +436,18 @@ public:
         const QJsonValue loaded = QJsonDocument::fromJson("[" + token + "]").array().at(0);
         const QString more = lenient.more == 0
                                  ? QString()
-                                 : QStringLiteral(" (and %1 more in this text)").arg(lenient.more);
+                                 : words.translate("FileCheck", " (and %n more in this text)",
+                                                   nullptr, lenient.more);
         if (lenient.kind == Lenience::Number) {
             const QByteArray shown =
                 QJsonDocument(QJsonArray{loaded}).toJson(QJsonDocument::Compact);
             report(lenient.offset,
-                   QStringLiteral("%1 is not a JSON number (JSON wants a digit on both sides of "
+                   words
+                       .translate("FileCheck",
+                                  "%1 is not a JSON number (JSON wants a digit on both sides of "
                                   "the point)")
                        .arg(QString::fromUtf8(token)),
-                   QStringLiteral("loads as %1")
+                   words.translate("FileCheck", "loads as %1")
                        .arg(QString::fromUtf8(shown.mid(1, shown.size() - 2))));
             return;
         }
@@ -444,24 +456,31 @@ public:
             jsonString(text.size() > 60 ? text.left(57) + QStringLiteral("...") : text);
         if (lenient.kind == Lenience::Escape) {
             report(lenient.offset,
-                   QStringLiteral("\"\\%1\" is not a JSON escape%2, and Qt drops its backslash "
+                   words
+                       .translate("FileCheck",
+                                  "\"\\%1\" is not a JSON escape%2, and Qt drops its backslash "
                                   "(a backslash is written \"\\\\\")")
                        .arg(characterShown(lenient.character), more),
-                   QStringLiteral("loads as %1").arg(shown));
+                   words.translate("FileCheck", "loads as %1").arg(shown));
             return;
         }
-        static const char* const names[] = {"NUL", "tab", "line feed", "carriage return"};
+        static const char* const names[] = {QT_TRANSLATE_NOOP("FileCheck", "NUL"),
+                                            QT_TRANSLATE_NOOP("FileCheck", "tab"),
+                                            QT_TRANSLATE_NOOP("FileCheck", "line feed"),
+                                            QT_TRANSLATE_NOOP("FileCheck", "carriage return")};
         const auto c = static_cast<unsigned char>(lenient.character);
         const int known = c == 0 ? 0 : c == '\t' ? 1 : c == '\n' ? 2 : c == '\r' ? 3 : -1;
         const QString name =
             known >= 0
-                ? QString::fromLatin1(names[known])
-                : QStringLiteral("control character U+%1")
+                ? words.translate("FileCheck", names[known])
+                : words.translate("FileCheck", "control character U+%1")
                       .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
         report(lenient.offset,
-               QStringLiteral("a raw %1 inside a string, which JSON does not allow (write it %2)%3")
+               words
+                   .translate("FileCheck",
+                              "a raw %1 inside a string, which JSON does not allow (write it %2)%3")
                    .arg(name, jsonString(QString(QChar(c))), more),
-               QStringLiteral("loads as %1, the character kept").arg(shown));
+               words.translate("FileCheck", "loads as %1, the character kept").arg(shown));
     }
 
     // What the file holds at a node, with its type where a string or a
@@ -470,9 +489,9 @@ public:
     {
         QString text = textOf(at, value);
         if (value.isString())
-            return text + QStringLiteral(", a string");
+            return text + words.translate("FileCheck", ", a string");
         if (value.isDouble())
-            return text + QStringLiteral(", a number");
+            return text + words.translate("FileCheck", ", a number");
         return text;
     }
 
@@ -481,9 +500,9 @@ public:
     QString textOf(const Node& at, const QJsonValue& value) const
     {
         if (value.isObject())
-            return QStringLiteral("an object");
+            return words.translate("FileCheck", "an object");
         if (value.isArray())
-            return QStringLiteral("an array");
+            return words.translate("FileCheck", "an array");
         // Only the start is shown, so only the start is decoded.
         QString text =
             QString::fromUtf8(m_text.constData() + at.start, std::min(at.end - at.start, 200));
@@ -497,7 +516,7 @@ public:
     void wrongType(const Member& member, const QString& expected, const QString& instead)
     {
         report(node(member.node).start,
-               QStringLiteral("\"%1\" holds %2, not %3")
+               words.translate("FileCheck", "\"%1\" holds %2, not %3")
                    .arg(member.name, shown(node(member.node), member.value), expected),
                instead);
     }
@@ -505,9 +524,9 @@ public:
     void unknown(const Member& member, const QString& of, const QStringList& known)
     {
         report(node(member.node).keyStart,
-               QStringLiteral("\"%1\" is not a member of %2%3")
-                   .arg(member.name, of, suggestion(member.name, known)),
-               QStringLiteral("ignored, and the next save drops it"));
+               words.translate("FileCheck", "\"%1\" is not a member of %2%3")
+                   .arg(member.name, of, suggestion(words, member.name, known)),
+               words.translate("FileCheck", "ignored, and the next save drops it"));
     }
 
     // Reads the members of a button or an entry into node as the loader
@@ -531,8 +550,8 @@ public:
                     items = &member;
                 else
                     unknown(member,
-                            holder == Holder::Button ? QStringLiteral("a button")
-                                                     : QStringLiteral("an entry"),
+                            holder == Holder::Button ? words.translate("FileCheck", "a button")
+                                                     : words.translate("FileCheck", "an entry"),
                             knownNames(holder));
                 continue;
             }
@@ -543,10 +562,12 @@ public:
                     : member.name == QLatin1String("webData");
             if (dropped)
                 report(node(member.node).keyStart,
-                       QStringLiteral("\"%1\" loads, but the next save drops it").arg(member.name),
-                       QStringLiteral("the %1 file keeps no \"%2\"")
-                           .arg(holder == Holder::Button ? QStringLiteral("button group")
-                                                         : QStringLiteral("navigation"),
+                       words.translate("FileCheck", "\"%1\" loads, but the next save drops it")
+                           .arg(member.name),
+                       words.translate("FileCheck", "the %1 file keeps no \"%2\"")
+                           .arg(holder == Holder::Button
+                                    ? words.translate("FileCheck", "button group")
+                                    : words.translate("FileCheck", "navigation"),
                                 member.name));
         }
         return items;
@@ -556,9 +577,12 @@ public:
     void notFound(const Member& member)
     {
         report(node(member.node).keyStart,
-               QStringLiteral("\"%1\" begins with an invisible U+FEFF (a byte order mark)")
+               words
+                   .translate("FileCheck",
+                              "\"%1\" begins with an invisible U+FEFF (a byte order mark)")
                    .arg(member.name),
-               QStringLiteral("a member of that name is not found, so it does not load"));
+               words.translate("FileCheck",
+                               "a member of that name is not found, so it does not load"));
     }
 
     // Reports a name or a text that begins with U+FEFF, which Qt drops.
@@ -566,20 +590,22 @@ public:
     {
         if (m_text.mid(start, 4) == "\"\xEF\xBB\xBF")
             report(start,
-                   QStringLiteral("%1 begins with an invisible U+FEFF (a byte order mark), "
+                   words
+                       .translate("FileCheck",
+                                  "%1 begins with an invisible U+FEFF (a byte order mark), "
                                   "which does not load")
                        .arg(what),
-                   QStringLiteral("loads as \"%1\"").arg(loaded));
+                   words.translate("FileCheck", "loads as \"%1\"").arg(loaded));
     }
 
     // A text member as it loads, with what differs from the file.
     QString readText(const Member& member, const QString& instead)
     {
         if (!member.value.isString())
-            wrongType(member, QStringLiteral("a string"), instead);
+            wrongType(member, words.translate("FileCheck", "a string"), instead);
         else
             markDropped(node(member.node).start,
-                        QStringLiteral("the text of \"%1\"").arg(member.name),
+                        words.translate("FileCheck", "the text of \"%1\"").arg(member.name),
                         member.value.toString());
         return member.value.toString();
     }
@@ -588,22 +614,24 @@ public:
     {
         const QJsonValue& value = member.value;
         if (field.text) {
-            record.*field.text = readText(member, QStringLiteral("loads as \"\""));
+            record.*field.text = readText(member, words.translate("FileCheck", "loads as \"\""));
             return;
         }
         record.*field.number = value.toInt(0);
         if (!value.isDouble()) {
-            wrongType(member, QStringLiteral("a whole number"), QStringLiteral("loads as 0"));
+            wrongType(member, words.translate("FileCheck", "a whole number"),
+                      words.translate("FileCheck", "loads as 0"));
         } else if (record.*field.number == 0 && value.toDouble() != 0) {
             const double number = value.toDouble();
             const bool whole = std::isfinite(number) && std::floor(number) == number;
             report(node(member.node).start,
-                   QStringLiteral("\"%1\" holds %2, %3")
+                   words.translate("FileCheck", "\"%1\" holds %2, %3")
                        .arg(member.name, textOf(node(member.node), value),
-                            whole ? QStringLiteral("outside the range of int (-2147483648 to "
-                                                   "2147483647)")
-                                  : QStringLiteral("not a whole number")),
-                   QStringLiteral("loads as 0"));
+                            whole ? words.translate("FileCheck",
+                                                    "outside the range of int (-2147483648 to "
+                                                    "2147483647)")
+                                  : words.translate("FileCheck", "not a whole number")),
+                   words.translate("FileCheck", "loads as 0"));
         }
     }
 
@@ -661,7 +689,7 @@ QList<Finding> inFileOrder(QList<Finding> findings)
 // Reads the root members of content with read, where its root is an
 // object; the findings come out in file order.
 template<typename Reading, typename Read>
-Reading readDocument(const QByteArray& content, const Read& read)
+Reading readDocument(const QByteArray& content, examples::Language language, const Read& read)
 {
     Reading reading;
     QJsonParseError error;
@@ -669,7 +697,7 @@ Reading readDocument(const QByteArray& content, const Read& read)
     reading.parsed = error.error == QJsonParseError::NoError;
     if (!document.isObject())
         return reading;
-    Reader reader(content);
+    Reader reader(content, language);
     read(reader, reading, reader.membersOf(0, document.object()));
     reading.findings = inFileOrder(reader.findings);
     return reading;
@@ -686,25 +714,25 @@ public:
     // the top level. The loader reads three levels.
     void readEntries(const Reader::Member& items, int parentId, int level)
     {
-        const QString below = level == 1
-                                  ? QStringLiteral("no entries load")
-                                  : QStringLiteral("no entries load below this entry, and "
-                                                   "the next save writes an empty \"items\"");
+        const QString below =
+            level == 1
+                ? m_reader.words.translate("FileCheck", "no entries load")
+                : m_reader.words.translate("FileCheck", "no entries load below this entry, and "
+                                                        "the next save writes an empty \"items\"");
         if (!items.value.isArray()) {
-            m_reader.wrongType(items, QStringLiteral("an array"), below);
+            m_reader.wrongType(items, m_reader.words.translate("FileCheck", "an array"), below);
             return;
         }
         const QJsonArray entries = items.value.toArray();
         if (level > 3) {
             if (!entries.isEmpty())
-                m_reader.report(
-                    m_reader.node(items.node).start,
-                    QStringLiteral("%1 below the third level")
-                        .arg(entries.size() == 1
-                                 ? QStringLiteral("1 entry")
-                                 : QStringLiteral("%1 entries").arg(entries.size())),
-                    QStringLiteral("not loaded, and the next save drops %1")
-                        .arg(entries.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+                m_reader.report(m_reader.node(items.node).start,
+                                m_reader.words.translate("FileCheck",
+                                                         "%n {entry|entries} below the third level",
+                                                         nullptr, int(entries.size())),
+                                m_reader.words.translate(
+                                    "FileCheck", "not loaded, and the next save drops {it|them}",
+                                    nullptr, int(entries.size())));
             return;
         }
         const std::vector<int>& elements = m_reader.node(items.node).children;
@@ -719,10 +747,12 @@ public:
             else
                 m_reader.report(
                     m_reader.node(element.node).start,
-                    QStringLiteral("an element of \"items\" holds %1, not an object")
+                    m_reader.words
+                        .translate("FileCheck", "an element of \"items\" holds %1, not an object")
                         .arg(m_reader.shown(m_reader.node(element.node), element.value)),
-                    QStringLiteral("loads as an entry with every default, and the next save "
-                                   "writes it as one"));
+                    m_reader.words.translate(
+                        "FileCheck", "loads as an entry with every default, and the next save "
+                                     "writes it as one"));
             m_reading.nav[parentId].append(qMakePair(id, entry));
             if (children)
                 readEntries(*children, id, level + 1);
@@ -737,39 +767,47 @@ private:
 
 } // namespace
 
-ButtonFileReading readButtonFile(const QByteArray& content)
+ButtonFileReading readButtonFile(const QByteArray& content, examples::Language language)
 {
-    return readDocument<ButtonFileReading>(content, [](Reader& reader, ButtonFileReading& reading,
-                                                       const std::vector<Reader::Member>& root) {
-        for (const Reader::Member& member : root) {
-            reader.markDropped(reader.node(member.node).keyStart,
-                               QStringLiteral("the name \"%1\"").arg(member.name), member.name);
-            if (member.name == QLatin1String("separator")) {
-                reading.separatorPath =
-                    reader.readText(member, QStringLiteral("loads as an empty separator path"));
-                continue;
+    return readDocument<ButtonFileReading>(
+        content, language,
+        [](Reader& reader, ButtonFileReading& reading, const std::vector<Reader::Member>& root) {
+            for (const Reader::Member& member : root) {
+                reader.markDropped(
+                    reader.node(member.node).keyStart,
+                    reader.words.translate("FileCheck", "the name \"%1\"").arg(member.name),
+                    member.name);
+                if (member.name == QLatin1String("separator")) {
+                    reading.separatorPath = reader.readText(
+                        member,
+                        reader.words.translate("FileCheck", "loads as an empty separator path"));
+                    continue;
+                }
+                ST_NODE button;
+                if (member.value.isObject()) {
+                    reader.readRecord(button, member.node, member.value.toObject(), Holder::Button);
+                } else {
+                    reader.report(
+                        reader.node(member.node).start,
+                        reader.words
+                            .translate("FileCheck", "button \"%1\" holds %2, not an object%3")
+                            .arg(member.name, reader.shown(reader.node(member.node), member.value),
+                                 suggestion(reader.words, member.name,
+                                            {QStringLiteral("separator")})),
+                        reader.words.translate("FileCheck",
+                                               "loads as a button with every default"));
+                }
+                reading.buttons.insert(member.name, button);
             }
-            ST_NODE button;
-            if (member.value.isObject()) {
-                reader.readRecord(button, member.node, member.value.toObject(), Holder::Button);
-            } else {
-                reader.report(reader.node(member.node).start,
-                              QStringLiteral("button \"%1\" holds %2, not an object%3")
-                                  .arg(member.name,
-                                       reader.shown(reader.node(member.node), member.value),
-                                       suggestion(member.name, {QStringLiteral("separator")})),
-                              QStringLiteral("loads as a button with every default"));
-            }
-            reading.buttons.insert(member.name, button);
-        }
-    });
+        });
 }
 
-NavigationFileReading readNavigationFile(const QByteArray& content)
+NavigationFileReading readNavigationFile(const QByteArray& content, examples::Language language)
 {
     return readDocument<NavigationFileReading>(
-        content, [](Reader& reader, NavigationFileReading& reading,
-                    const std::vector<Reader::Member>& root) {
+        content, language,
+        [](Reader& reader, NavigationFileReading& reading,
+           const std::vector<Reader::Member>& root) {
             NavigationReader entries(reader, reading);
             const QStringList known = {QStringLiteral("configure"), QStringLiteral("items")};
             for (const Reader::Member& member : root) {
@@ -781,11 +819,13 @@ NavigationFileReading readNavigationFile(const QByteArray& content)
                     // Not read, but carried over by every save as it loads.
                     if (!member.value.isObject())
                         reader.wrongType(
-                            member, QStringLiteral("an object"),
-                            QStringLiteral("the next save writes an empty \"configure\""));
+                            member, reader.words.translate("FileCheck", "an object"),
+                            reader.words.translate("FileCheck",
+                                                   "the next save writes an empty \"configure\""));
                     reader.reportRepeatsBelow(member.node, member.value);
                 } else {
-                    reader.unknown(member, QStringLiteral("the navigation file"), known);
+                    reader.unknown(
+                        member, reader.words.translate("FileCheck", "the navigation file"), known);
                 }
             }
         });
@@ -801,12 +841,13 @@ namespace {
 class Grammar
 {
 public:
-    explicit Grammar(const QByteArray& text) : m_text(text)
+    Grammar(const QByteArray& text, const examples::Words& language) : words(language), m_text(text)
     {
         if (m_text.startsWith("\xEF\xBB\xBF"))
             m_pos = 3;
     }
 
+    const examples::Words& words;
     int offset = -1;
     QString message;
 
@@ -816,14 +857,16 @@ public:
         if (!space())
             return false;
         if (atEnd())
-            return fail(0, QStringLiteral("the file is empty: it holds no JSON object"));
+            return fail(0,
+                        words.translate("FileCheck", "the file is empty: it holds no JSON object"));
         if (!value())
             return false;
         if (!space())
             return false;
         if (!atEnd())
-            return fail(m_pos, QStringLiteral("text after the end of the document: the object "
-                                              "that the file holds ends before it"));
+            return fail(m_pos, words.translate("FileCheck",
+                                               "text after the end of the document: the object "
+                                               "that the file holds ends before it"));
         return true;
     }
 
@@ -868,7 +911,8 @@ private:
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 ++m_pos;
             } else if ((c == '/' && (at(m_pos + 1) == '/' || at(m_pos + 1) == '*')) || c == '#') {
-                return fail(m_pos, QStringLiteral("comments are not allowed in JSON"));
+                return fail(m_pos,
+                            words.translate("FileCheck", "comments are not allowed in JSON"));
             } else {
                 break;
             }
@@ -880,10 +924,14 @@ private:
     bool wrongQuote()
     {
         if (at(m_pos) == '\'')
-            return fail(m_pos, QStringLiteral("strings take double quotes (\"), not single ones"));
+            return fail(m_pos, words.translate("FileCheck",
+                                               "strings take double quotes (\"), not single ones"));
         if (smartQuote(m_pos))
-            return fail(m_pos, QStringLiteral("strings take straight double quotes (\"), not "
-                                              "typographic ones (\u201C \u201D)"));
+            return fail(m_pos, words
+                                   .translate("FileCheck", "strings take straight double "
+                                                           "quotes (\"), not typographic "
+                                                           "ones (%1)")
+                                   .arg(QStringLiteral("\u201C \u201D")));
         return true;
     }
 
@@ -892,7 +940,8 @@ private:
         if (!space())
             return false;
         if (atEnd())
-            return fail(m_pos, QStringLiteral("the text ends where a value is expected"));
+            return fail(m_pos,
+                        words.translate("FileCheck", "the text ends where a value is expected"));
         const unsigned char c = at(m_pos);
         if (c == '{')
             return object();
@@ -905,27 +954,31 @@ private:
         if (!wrongQuote())
             return false;
         if (c == '+')
-            return fail(m_pos, QStringLiteral("a number takes no '+' sign"));
+            return fail(m_pos, words.translate("FileCheck", "a number takes no '+' sign"));
         if (c == '}' || c == ']' || c == ',')
-            return fail(m_pos,
-                        QStringLiteral("expected a value before '%1'").arg(QLatin1Char(char(c))));
+            return fail(m_pos, words.translate("FileCheck", "expected a value before '%1'")
+                                   .arg(QLatin1Char(char(c))));
         if (std::isalpha(c) || c == '_') {
             const QString word = wordAt(m_pos);
             for (const char* literal : {"true", "false", "null"}) {
                 if (word == QLatin1String(literal))
                     return literalAt(literal);
                 if (word.compare(QLatin1String(literal), Qt::CaseInsensitive) == 0)
-                    return fail(m_pos, QStringLiteral("%1 is written in lower case: %2")
-                                           .arg(word, QLatin1String(literal)));
+                    return fail(m_pos,
+                                words.translate("FileCheck", "%1 is written in lower case: %2")
+                                    .arg(word, QLatin1String(literal)));
             }
             if (word == QLatin1String("NaN") || word == QLatin1String("Infinity"))
-                return fail(m_pos, QStringLiteral("JSON has no %1").arg(word));
-            return fail(m_pos, QStringLiteral("expected a value, not %1: a text takes double "
-                                              "quotes (\"%1\")")
-                                   .arg(word));
+                return fail(m_pos, words.translate("FileCheck", "JSON has no %1").arg(word));
+            return fail(m_pos,
+                        words
+                            .translate("FileCheck", "expected a value, not %1: a text takes double "
+                                                    "quotes (\"%1\")")
+                            .arg(word));
         }
-        return fail(m_pos, QStringLiteral("expected a value: an object, an array, a string in "
-                                          "double quotes, a number, true, false or null"));
+        return fail(m_pos, words.translate("FileCheck",
+                                           "expected a value: an object, an array, a string in "
+                                           "double quotes, a number, true, false or null"));
     }
 
     bool literalAt(const char* literal)
@@ -952,9 +1005,10 @@ private:
             if (!space())
                 return false;
             if (at(m_pos) != ':')
-                return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an object: "
-                                                            "expected ':' after a name")
-                                           : QStringLiteral("expected ':' after a name"));
+                return fail(
+                    m_pos, atEnd() ? words.translate("FileCheck", "the text ends inside an object: "
+                                                                  "expected ':' after a name")
+                                   : words.translate("FileCheck", "expected ':' after a name"));
             ++m_pos;
             if (!value() || !space())
                 return false;
@@ -963,8 +1017,9 @@ private:
                 if (!space())
                     return false;
                 if (at(m_pos) == '}')
-                    return fail(m_pos, QStringLiteral("'}' after a comma: JSON takes no comma "
-                                                      "after the last member"));
+                    return fail(m_pos, words.translate("FileCheck",
+                                                       "'}' after a comma: JSON takes no comma "
+                                                       "after the last member"));
                 continue;
             }
             if (at(m_pos) == '}') {
@@ -972,26 +1027,30 @@ private:
                 --m_depth;
                 return true;
             }
-            return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an object: "
-                                                        "expected ',' or '}' after a member")
-                                       : QStringLiteral("expected ',' or '}' after a member"));
+            return fail(m_pos,
+                        atEnd()
+                            ? words.translate("FileCheck", "the text ends inside an object: "
+                                                           "expected ',' or '}' after a member")
+                            : words.translate("FileCheck", "expected ',' or '}' after a member"));
         }
     }
 
     bool name()
     {
         if (atEnd())
-            return fail(m_pos, QStringLiteral("the text ends where a member's name is expected"));
+            return fail(m_pos, words.translate("FileCheck",
+                                               "the text ends where a member's name is expected"));
         const unsigned char c = at(m_pos);
         if (c == '"')
             return string();
         if (!wrongQuote())
             return false;
         if (wordCharacter(c))
-            return fail(
-                m_pos,
-                QStringLiteral("a name must be a quoted string (\"%1\")").arg(wordAt(m_pos)));
-        return fail(m_pos, QStringLiteral("expected a member's name, a string in double quotes"));
+            return fail(m_pos,
+                        words.translate("FileCheck", "a name must be a quoted string (\"%1\")")
+                            .arg(wordAt(m_pos)));
+        return fail(m_pos, words.translate("FileCheck",
+                                           "expected a member's name, a string in double quotes"));
     }
 
     bool array()
@@ -1014,8 +1073,9 @@ private:
                 if (!space())
                     return false;
                 if (at(m_pos) == ']')
-                    return fail(m_pos, QStringLiteral("']' after a comma: JSON takes no comma "
-                                                      "after the last element"));
+                    return fail(m_pos, words.translate("FileCheck",
+                                                       "']' after a comma: JSON takes no comma "
+                                                       "after the last element"));
                 continue;
             }
             if (at(m_pos) == ']') {
@@ -1023,9 +1083,11 @@ private:
                 --m_depth;
                 return true;
             }
-            return fail(m_pos, atEnd() ? QStringLiteral("the text ends inside an array: "
-                                                        "expected ',' or ']' after an element")
-                                       : QStringLiteral("expected ',' or ']' after an element"));
+            return fail(m_pos,
+                        atEnd()
+                            ? words.translate("FileCheck", "the text ends inside an array: "
+                                                           "expected ',' or ']' after an element")
+                            : words.translate("FileCheck", "expected ',' or ']' after an element"));
         }
     }
 
@@ -1057,15 +1119,17 @@ private:
             if (c == '\\' && at(m_pos + 1) == 'u') {
                 for (int i = 2; i < 6; ++i) {
                     if (!std::isxdigit(at(m_pos + i)))
-                        return fail(m_pos, QStringLiteral("\\u takes four hex digits"));
+                        return fail(m_pos,
+                                    words.translate("FileCheck", "\\u takes four hex digits"));
                 }
                 m_pos += 6;
             } else if (c == '\\' && m_pos + 1 < m_text.size() && at(m_pos + 1) < 0x80) {
                 m_pos += 2;
             } else if (c == '\\' && m_pos + 1 < m_text.size()) {
-                return fail(m_pos, QStringLiteral("a backslash before a character outside ASCII, "
-                                                  "which no escape takes (a backslash is written "
-                                                  "\"\\\\\")"));
+                return fail(m_pos, words.translate("FileCheck",
+                                                   "a backslash before a character outside ASCII, "
+                                                   "which no escape takes (a backslash is written "
+                                                   "\"\\\\\")"));
             } else if (c < 0x80) {
                 // A backslash as the text's last byte, too, which the
                 // loop's end names.
@@ -1073,12 +1137,14 @@ private:
             } else if (const int length = sequenceAt(m_pos)) {
                 m_pos += length;
             } else {
-                return fail(m_pos, QStringLiteral("bytes that are not UTF-8: the file may be "
-                                                  "saved in another encoding (such as Latin-1 "
-                                                  "or GBK); save it as UTF-8"));
+                return fail(m_pos, words.translate("FileCheck",
+                                                   "bytes that are not UTF-8: the file may be "
+                                                   "saved in another encoding (such as Latin-1 "
+                                                   "or GBK); save it as UTF-8"));
             }
         }
-        return fail(start, QStringLiteral("this string is never closed: the text ends inside it"));
+        return fail(start, words.translate("FileCheck",
+                                           "this string is never closed: the text ends inside it"));
     }
 
     bool number()
@@ -1087,8 +1153,9 @@ private:
         if (at(m_pos) == '-')
             ++m_pos;
         if (at(m_pos) == '0' && std::isdigit(at(m_pos + 1)))
-            return fail(start, QStringLiteral("a number does not begin with 0 unless it is 0 "
-                                              "or begins \"0.\""));
+            return fail(start, words.translate("FileCheck",
+                                               "a number does not begin with 0 unless it is 0 "
+                                               "or begins \"0.\""));
         int digits = 0;
         while (std::isdigit(at(m_pos))) {
             ++m_pos;
@@ -1102,19 +1169,20 @@ private:
             }
         }
         if (digits == 0)
-            return fail(start, QStringLiteral("a number needs a digit"));
+            return fail(start, words.translate("FileCheck", "a number needs a digit"));
         if (at(m_pos) == 'e' || at(m_pos) == 'E') {
             ++m_pos;
             if (at(m_pos) == '+' || at(m_pos) == '-')
                 ++m_pos;
             if (!std::isdigit(at(m_pos)))
-                return fail(m_pos, QStringLiteral("an exponent needs a digit"));
+                return fail(m_pos, words.translate("FileCheck", "an exponent needs a digit"));
             while (std::isdigit(at(m_pos)))
                 ++m_pos;
         }
         if (wordCharacter(at(m_pos)))
-            return fail(start, QStringLiteral("not a number JSON knows (JSON's numbers are "
-                                              "decimal, such as 12, -3.5 or 1e6)"));
+            return fail(start,
+                        words.translate("FileCheck", "not a number JSON knows (JSON's numbers are "
+                                                     "decimal, such as 12, -3.5 or 1e6)"));
         return true;
     }
 
@@ -1124,9 +1192,11 @@ private:
     {
         if (++m_depth <= kDeepest)
             return true;
-        return fail(m_pos, QStringLiteral("nested more deeply than Qt reads (%1 levels of "
-                                          "objects and arrays)")
-                               .arg(kDeepest));
+        return fail(m_pos,
+                    words
+                        .translate("FileCheck", "nested more deeply than Qt reads (%1 levels of "
+                                                "objects and arrays)")
+                        .arg(kDeepest));
     }
 
     static constexpr int kDeepest = 1024;
@@ -1135,7 +1205,8 @@ private:
     int m_depth = 0;
 };
 
-Finding errorAt(const Places& places, int offset, const QString& message)
+Finding errorAt(const examples::Words& words, const Places& places, int offset,
+                const QString& message)
 {
     Finding finding;
     const auto place = places.at(offset);
@@ -1143,7 +1214,7 @@ Finding errorAt(const Places& places, int offset, const QString& message)
     finding.column = place.second;
     finding.severity = Severity::Error;
     finding.message = message;
-    finding.loadsAs = QStringLiteral("nothing");
+    finding.loadsAs = words.translate("FileCheck", "nothing");
     return finding;
 }
 
@@ -1151,84 +1222,97 @@ Finding errorAt(const Places& places, int offset, const QString& message)
 // of Unicode (as Windows Notepad's "Unicode" saves UTF-16 LE with a byte
 // order mark), told by its byte order mark or, without one, by where the
 // zero bytes of its first ASCII characters fall; empty for anything else.
-QString otherUnicodeEncoding(const QByteArray& text)
+QString otherUnicodeEncoding(const examples::Words& words, const QByteArray& text)
 {
     const auto b = [&](int i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 1; };
     if (text.startsWith(QByteArray("\xFF\xFE\0\0", 4)))
-        return QStringLiteral("UTF-32 LE, with a byte order mark");
+        return words.translate("FileCheck", "UTF-32 LE, with a byte order mark");
     if (text.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
-        return QStringLiteral("UTF-32 BE, with a byte order mark");
+        return words.translate("FileCheck", "UTF-32 BE, with a byte order mark");
     if (text.startsWith("\xFF\xFE"))
-        return QStringLiteral("UTF-16 LE, with a byte order mark");
+        return words.translate("FileCheck", "UTF-16 LE, with a byte order mark");
     if (text.startsWith("\xFE\xFF"))
-        return QStringLiteral("UTF-16 BE, with a byte order mark");
+        return words.translate("FileCheck", "UTF-16 BE, with a byte order mark");
     if (text.size() >= 4 && b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) != 0)
-        return QStringLiteral("UTF-32 BE, without a byte order mark");
+        return words.translate("FileCheck", "UTF-32 BE, without a byte order mark");
     if (text.size() >= 4 && b(0) != 0 && b(1) == 0 && b(2) == 0 && b(3) == 0)
-        return QStringLiteral("UTF-32 LE, without a byte order mark");
+        return words.translate("FileCheck", "UTF-32 LE, without a byte order mark");
     if (text.size() >= 2 && b(0) == 0 && b(1) != 0)
-        return QStringLiteral("UTF-16 BE, without a byte order mark");
+        return words.translate("FileCheck", "UTF-16 BE, without a byte order mark");
     if (text.size() >= 2 && b(0) != 0 && b(1) == 0)
-        return QStringLiteral("UTF-16 LE, without a byte order mark");
+        return words.translate("FileCheck", "UTF-16 LE, without a byte order mark");
     return QString();
 }
 
 } // namespace
 
-QList<Finding> checkContent(const QByteArray& content, FileKind kind)
+QList<Finding> checkContent(const QByteArray& content, FileKind kind, examples::Language language)
 {
+    const examples::Words words(language);
     const Places places(content);
     // The library's own limits, decided by its own functions: a file past
     // them is neither loaded nor written.
     if (content.size() > navconfig::kMaxFileSize)
-        return {errorAt(places, 0,
-                        QStringLiteral("the file is larger than the library reads (%1 MiB): "
+        return {errorAt(words, places, 0,
+                        words
+                            .translate("FileCheck",
+                                       "the file is larger than the library reads (%1 MiB): "
                                        "it loads nothing")
                             .arg(navconfig::kMaxFileSize / (qint64(1024) * 1024)))};
     if (!navconfig::fitsLoadBudget(content))
-        return {errorAt(places, 0,
-                        QStringLiteral("loading the file would pass the library's memory "
+        return {errorAt(words, places, 0,
+                        words
+                            .translate("FileCheck",
+                                       "loading the file would pass the library's memory "
                                        "budget (%1 GiB, by its estimate from the file's bytes "
                                        "and its commas and brackets): it loads nothing")
                             .arg(navconfig::kLoadMemoryBudget / (qint64(1024) * 1024 * 1024)))};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
-        const QString encoding = otherUnicodeEncoding(content);
+        const QString encoding = otherUnicodeEncoding(words, content);
         if (!encoding.isEmpty())
-            return {errorAt(places, 0,
-                            QStringLiteral("the file is %1, not UTF-8, which alone the library "
+            return {errorAt(words, places, 0,
+                            words
+                                .translate("FileCheck",
+                                           "the file is %1, not UTF-8, which alone the library "
                                            "reads: it loads nothing; save it as UTF-8")
                                 .arg(encoding))};
-        Grammar grammar(content);
+        Grammar grammar(content, words);
         // Qt's code and message, as the library's log gives them.
-        const QString qt =
-            QStringLiteral(" (Qt error %1: %2)").arg(int(error.error)).arg(error.errorString());
+        const QString qt = words.translate("FileCheck", " (Qt error %1: %2)")
+                               .arg(int(error.error))
+                               .arg(error.errorString());
         if (!grammar.document())
-            return {errorAt(places, grammar.offset, grammar.message + qt)};
+            return {errorAt(words, places, grammar.offset, grammar.message + qt)};
         // Qt's offset lies just past the token at which it stopped.
-        return {
-            errorAt(places, std::max(0, error.offset - 1), QStringLiteral("does not parse") + qt)};
+        return {errorAt(words, places, std::max(0, error.offset - 1),
+                        words.translate("FileCheck", "does not parse") + qt)};
     }
     if (!document.isObject()) {
         int start = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
         while (start < content.size() && std::isspace(static_cast<unsigned char>(content[start])))
             ++start;
-        return {errorAt(places, start,
-                        QStringLiteral("the document is %1, not an object: it loads nothing")
-                            .arg(document.isArray() ? QStringLiteral("an array")
-                                                    : QStringLiteral("a single value")))};
+        return {errorAt(
+            words, places, start,
+            words.translate("FileCheck", "the document is %1, not an object: it loads nothing")
+                .arg(document.isArray() ? words.translate("FileCheck", "an array")
+                                        : words.translate("FileCheck", "a single value")))};
     }
-    QList<Finding> findings = kind == FileKind::Buttons ? readButtonFile(content).findings
-                                                        : readNavigationFile(content).findings;
+    QList<Finding> findings = kind == FileKind::Buttons
+                                  ? readButtonFile(content, language).findings
+                                  : readNavigationFile(content, language).findings;
     if (content.startsWith("\xEF\xBB\xBF")) {
         Finding mark;
         mark.line = 1;
         mark.column = 1;
-        mark.loadsAs = QStringLiteral("loads, and the next save writes the file without it");
-        mark.message = QStringLiteral("the file begins with a UTF-8 byte order mark, which JSON "
-                                      "text does not carry: ") +
-                       mark.loadsAs;
+        mark.loadsAs =
+            words.translate("FileCheck", "loads, and the next save writes the file without it");
+        mark.message = words.translate("FileCheck", "%1: %2")
+                           .arg(words.translate("FileCheck", "the file begins with a UTF-8 byte "
+                                                             "order mark, which JSON text does "
+                                                             "not carry"),
+                                mark.loadsAs);
         findings.prepend(mark);
     }
     return findings;

@@ -11,6 +11,8 @@
 // file loads nothing at all, why, in words a person acts on. Linear in the
 // file's size on any layout.
 
+#include "Words.h"
+
 #include <CJsonOpt.h>
 
 #include <QByteArray>
@@ -56,8 +58,13 @@ struct NavigationFileReading
     QMap<int, QList<QPair<int, ST_NODE>>> nav; // ids as a load hands them out
 };
 
-ButtonFileReading readButtonFile(const QByteArray& content);
-NavigationFileReading readNavigationFile(const QByteArray& content);
+// The findings' messages are in language: the interface's for a person, or
+// English for the machine formats.
+ButtonFileReading readButtonFile(const QByteArray& content,
+                                 examples::Language language = examples::Language::Interface);
+NavigationFileReading
+readNavigationFile(const QByteArray& content,
+                   examples::Language language = examples::Language::Interface);
 
 enum class FileKind { Buttons, Navigation };
 
@@ -65,7 +72,8 @@ enum class FileKind { Buttons, Navigation };
 // nothing loads (an encoding other than UTF-8, a file past the library's
 // limits, text that does not parse, a document that is not an object), and
 // otherwise warnings where it loads otherwise than written.
-QList<Finding> checkContent(const QByteArray& content, FileKind kind);
+QList<Finding> checkContent(const QByteArray& content, FileKind kind,
+                            examples::Language language = examples::Language::Interface);
 
 // text as a JSON string, quotes and escapes included.
 QString jsonString(const QString& text);

@@ -38,6 +38,14 @@ namespace {
 using NavMap = QMap<int, QList<QPair<int, ST_NODE>>>;
 using ButtonMap = QMap<QString, ST_NODE>;
 
+// navconf's own words, in the interface's language; lupdate finds them by
+// this name.
+QString translate(const char* context, const char* source, const char* disambiguation = nullptr,
+                  int n = -1)
+{
+    return Words().translate(context, source, disambiguation, n);
+}
+
 QTextStream& out()
 {
     static QTextStream stream(stdout);
@@ -125,12 +133,14 @@ QString findingLine(const QString& path, const navconf::Finding& finding)
         .arg(severityName(finding.severity), finding.message);
 }
 
-Inspection inspect(const QString& name)
+// Everything in language: the interface's for the text, English for the
+// machine formats.
+Inspection inspect(const QString& name, Language language)
 {
     Inspection inspection;
     inspection.name = name;
     inspection.path = configDir().filePath(name);
-    inspection.status = statusOf(name);
+    inspection.status = statusOf(name, language);
     if (!inspection.status.read)
         return inspection;
     QFile file(inspection.path);
@@ -138,12 +148,14 @@ Inspection inspect(const QString& name)
         return inspection;
     inspection.findings = navconf::checkContent(
         file.readAll(),
-        name == fileNames().at(0) ? navconf::FileKind::Buttons : navconf::FileKind::Navigation);
+        name == fileNames().at(0) ? navconf::FileKind::Buttons : navconf::FileKind::Navigation,
+        language);
     for (const navconf::Finding& finding : inspection.findings) {
         if (finding.severity != navconf::Severity::Error)
             continue;
         inspection.status.loads = false;
-        inspection.status.reason = QStringLiteral("%1 (line %2, column %3)")
+        inspection.status.reason = Words(language)
+                                       .translate("navconf", "%1 (line %2, column %3)")
                                        .arg(finding.message)
                                        .arg(finding.line)
                                        .arg(finding.column);
@@ -152,11 +164,11 @@ Inspection inspect(const QString& name)
     return inspection;
 }
 
-QList<Inspection> inspectBoth()
+QList<Inspection> inspectBoth(Language language = Language::Interface)
 {
     QList<Inspection> both;
     for (const QString& name : fileNames())
-        both << inspect(name);
+        both << inspect(name, language);
     return both;
 }
 
@@ -165,18 +177,21 @@ QList<Inspection> inspectBoth()
 bool printCheck(const Inspection& file)
 {
     if (!file.status.read) {
-        out() << file.name << ": " << file.status.reason << "\n";
+        out() << translate("navconf", "%1: %2").arg(file.name, file.status.reason) << "\n";
         return false;
     }
     if (file.findings.isEmpty()) {
-        out() << file.name << ": loads\n";
+        out() << translate("navconf", "%1: loads").arg(file.name) << "\n";
         return true;
     }
     if (!file.status.loads)
-        out() << file.name << ": does not load:\n";
+        out() << translate("navconf", "%1: does not load:").arg(file.name) << "\n";
     else
-        out() << file.name << ": loads, but not as written in " << file.findings.size()
-              << (file.findings.size() == 1 ? " place" : " places") << ":\n";
+        out() << translate("navconf",
+                           "%1: loads, but not as written in %n {place|places}:", nullptr,
+                           int(file.findings.size()))
+                     .arg(file.name)
+              << "\n";
     for (const navconf::Finding& finding : file.findings)
         out() << findingLine(file.path, finding) << "\n";
     return false;
@@ -220,7 +235,7 @@ QStringList filesAnEditWouldLose(const QList<Inspection>& files)
     QStringList broken;
     for (const Inspection& file : files) {
         if (file.status.exists && !file.status.loads)
-            broken << file.name + QStringLiteral(": ") + file.status.reason;
+            broken << translate("navconf", "%1: %2").arg(file.name, file.status.reason);
     }
     return broken;
 }
@@ -263,7 +278,10 @@ enum class Format { Text, Json, Sarif };
 
 int check(Format format)
 {
-    const QList<Inspection> files = inspectBoth();
+    // The machine formats are English whatever the locale, so that what a
+    // script or a CI baseline compares does not change with the machine.
+    const QList<Inspection> files =
+        inspectBoth(format == Format::Text ? Language::Interface : Language::English);
     bool asWritten = true;
     for (const Inspection& file : files)
         asWritten = asWritten && file.status.read && file.findings.isEmpty();
@@ -277,9 +295,9 @@ int check(Format format)
         printCheck(file);
     const QStringList broken = filesAnEditWouldLose(files);
     if (!broken.isEmpty())
-        out() << "Edits and save are refused (they would replace what did not load; --force "
-                 "overrides):\n  "
-              << broken.join(QStringLiteral("\n  ")) << "\n";
+        out() << translate("navconf", "Edits and save are refused (they would replace what did "
+                                      "not load; --force overrides):")
+              << "\n  " << broken.join(QStringLiteral("\n  ")) << "\n";
     return asWritten ? 0 : kFailed;
 }
 
@@ -290,10 +308,13 @@ void sayWhichFilesAreMissing()
     for (const QString& name : fileNames()) {
         if (statusOf(name).exists)
             continue;
-        err() << "navconf: " << name << " does not exist in "
-              << QDir::toNativeSeparators(configDir().path())
-              << (name == fileNames().at(0) ? "; the library starts from its default button instead"
-                                            : "; the library starts with no entries instead")
+        err() << "navconf: "
+              << (name == fileNames().at(0)
+                      ? translate("navconf", "%1 does not exist in %2; the library starts from its "
+                                             "default button instead")
+                      : translate("navconf", "%1 does not exist in %2; the library starts with no "
+                                             "entries instead"))
+                     .arg(name, QDir::toNativeSeparators(configDir().path()))
               << Qt::endl;
     }
 }
@@ -310,8 +331,9 @@ struct Session
 
 void showButtons(CJsonOpt& config)
 {
-    out() << "Button group (" << configDir().filePath(QStringLiteral("ButtonGroupWidget.json"))
-          << ")\n";
+    out() << translate("navconf", "Button group (%1)")
+                 .arg(configDir().filePath(QStringLiteral("ButtonGroupWidget.json")))
+          << "\n";
     out() << "  separator: " << quoted(config.getSeparatorPath()) << "\n";
     const ButtonMap& buttons = config.getButtonMap();
     for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it) {
@@ -334,7 +356,7 @@ void showEntries(const NavMap& nav, int parentId, int depth, QSet<int>& onPath)
         if (!e.url.isEmpty())
             out() << "  url=" << quoted(e.url);
         if (!e.used)
-            out() << "  (unused)";
+            out() << "  " << translate("navconf", "(unused)");
         out() << "\n";
         if (onPath.contains(entry.first))
             continue;
@@ -353,9 +375,13 @@ void warnOfFindings(const QList<Inspection>& files)
             continue;
         for (const navconf::Finding& finding : file.findings)
             err() << findingLine(file.path, finding) << "\n";
-        err() << "navconf: " << file.name << " loads, but not as written in "
-              << file.findings.size() << (file.findings.size() == 1 ? " place" : " places")
-              << "; an edit that saves it is refused without --force" << Qt::endl;
+        err() << "navconf: "
+              << translate("navconf",
+                           "%1 loads, but not as written in %n {place|places}; an edit that "
+                           "saves it is refused without --force",
+                           nullptr, int(file.findings.size()))
+                     .arg(file.name)
+              << Qt::endl;
     }
 }
 
@@ -363,18 +389,23 @@ int show(Session& session)
 {
     CJsonOpt& config = session.config;
     showButtons(config);
-    out() << "\nNavigation (" << configDir().filePath(QStringLiteral("NavigationWidget.json"))
-          << ")\n";
+    out() << "\n"
+          << translate("navconf", "Navigation (%1)")
+                 .arg(configDir().filePath(QStringLiteral("NavigationWidget.json")))
+          << "\n";
     if (config.getNavMap().value(-1).isEmpty())
-        out() << "  (no entries)\n";
+        out() << "  " << translate("navconf", "(no entries)") << "\n";
     QSet<int> onPath{-1};
     showEntries(config.getNavMap(), -1, 0, onPath);
     bool allLoaded = true;
     for (const Inspection& file : session.files) {
         // A missing file was named as the configuration was loaded.
         if (!file.status.loads && file.status.exists)
-            err() << "navconf: " << file.name << " did not load: " << file.status.reason
-                  << "; what is shown for it is what the library holds instead" << Qt::endl;
+            err() << "navconf: "
+                  << translate("navconf", "%1 did not load: %2; what is shown for it is what "
+                                          "the library holds instead")
+                         .arg(file.name, file.status.reason)
+                  << Qt::endl;
         allLoaded = allLoaded && file.status.loads;
     }
     warnOfFindings(session.files);
@@ -411,7 +442,8 @@ bool setField(ST_NODE& node, const QString& field, const QString& value, const Q
               QString& error)
 {
     if (!kept.contains(field)) {
-        error = QStringLiteral("unknown field \"%1\" (one of: %2)").arg(field, kept.join(", "));
+        error =
+            translate("navconf", "unknown field \"%1\" (one of: %2)").arg(field, kept.join(", "));
         return false;
     }
     int* number = !isNumberField(field) ? nullptr
@@ -420,8 +452,8 @@ bool setField(ST_NODE& node, const QString& field, const QString& value, const Q
                                         : &node.web;
     if (number) {
         if (!parseInt(value, *number)) {
-            error =
-                QStringLiteral("field \"%1\" takes a whole number, not \"%2\"").arg(field, value);
+            error = translate("navconf", "field \"%1\" takes a whole number, not \"%2\"")
+                        .arg(field, value);
             return false;
         }
         return true;
@@ -503,16 +535,18 @@ QString whySaveFailed(const QString& name)
     const FileStatus status = statusOf(name);
     if (!info.exists()) {
         if (name == fileNames().at(1))
-            return QStringLiteral("%1 does not exist; a save takes its \"configure\" from it")
+            return translate("navconf", "%1 does not exist; a save takes its \"configure\" from it")
                 .arg(path);
-        return QStringLiteral("the directory %1 does not take a new file").arg(info.absolutePath());
+        return translate("navconf", "the directory %1 does not take a new file")
+            .arg(info.absolutePath());
     }
     if (!status.loads)
-        return QStringLiteral("%1 %2").arg(path, status.reason);
+        return translate("navconf", "%1 %2").arg(path, status.reason);
     if (!info.isWritable())
-        return QStringLiteral("%1 is not writable").arg(path);
-    return QStringLiteral("the write of %1 failed (a full disk, or a file the system keeps from "
-                          "being changed)")
+        return translate("navconf", "%1 is not writable").arg(path);
+    return translate("navconf",
+                     "the write of %1 failed (a full disk, or a file the system keeps from "
+                     "being changed)")
         .arg(path);
 }
 
@@ -533,11 +567,15 @@ bool keepWhatTheSaveDrops(const Inspection& file)
         return std::nullopt;
     });
     if (kept)
-        err() << "navconf: " << file.name << " saved with --force: its text as it was is kept in "
-              << file.path << kDroppedSuffix << Qt::endl;
+        err() << "navconf: "
+              << translate("navconf", "%1 saved with --force: its text as it was is kept in %2")
+                     .arg(file.name, file.path + QLatin1String(kDroppedSuffix))
+              << Qt::endl;
     else
-        err() << "navconf: could not keep a copy of " << file.path << " in " << file.path
-              << kDroppedSuffix << "; nothing saved" << Qt::endl;
+        err() << "navconf: "
+              << translate("navconf", "could not keep a copy of %1 in %2; nothing saved")
+                     .arg(file.path, file.path + QLatin1String(kDroppedSuffix))
+              << Qt::endl;
     return kept;
 }
 
@@ -548,8 +586,10 @@ bool saveNav(Session& session)
         return false;
     if (config.saveNavJson(config.getNavMap()))
         return true;
-    err() << "navconf: could not save: " << whySaveFailed(fileNames().at(1))
-          << "; the file is unchanged" << Qt::endl;
+    err() << "navconf: "
+          << translate("navconf", "could not save: %1; the file is unchanged")
+                 .arg(whySaveFailed(fileNames().at(1)))
+          << Qt::endl;
     return false;
 }
 
@@ -560,8 +600,10 @@ bool saveButtons(Session& session)
         return false;
     if (config.saveButtonJson(config.getButtonMap()))
         return true;
-    err() << "navconf: could not save: " << whySaveFailed(fileNames().at(0))
-          << "; the file is unchanged" << Qt::endl;
+    err() << "navconf: "
+          << translate("navconf", "could not save: %1; the file is unchanged")
+                 .arg(whySaveFailed(fileNames().at(0)))
+          << Qt::endl;
     return false;
 }
 
@@ -588,7 +630,7 @@ int idAfterReload(const NavMap& nav, int id)
 int parseId(const QString& text, int& id)
 {
     if (!parseInt(text, id))
-        return usageError(QStringLiteral("\"%1\" is not an entry id").arg(text));
+        return usageError(translate("navconf", "\"%1\" is not an entry id").arg(text));
     return 0;
 }
 
@@ -596,7 +638,8 @@ int addEntry(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 2)
-        return usageError("usage: add-entry PARENT-ID NAME  (PARENT-ID -1 for a top-level entry)");
+        return usageError(translate("navconf", "usage: %1  (PARENT-ID -1 for a top-level entry)")
+                              .arg(QLatin1String("add-entry PARENT-ID NAME")));
     int parent = 0;
     if (const int status = parseId(args.at(0), parent))
         return status;
@@ -604,10 +647,10 @@ int addEntry(Session& session, const QStringList& args)
     if (parent != -1) {
         const int level = levelOf(nav, parent);
         if (level == 0)
-            return fail(QStringLiteral("no entry with id %1").arg(parent));
+            return fail(translate("navconf", "no entry with id %1").arg(parent));
         if (level >= 3)
-            return fail(QStringLiteral("entry %1 is on the third level; entries below it are "
-                                       "not loaded")
+            return fail(translate("navconf", "entry %1 is on the third level; entries below it are "
+                                             "not loaded")
                             .arg(parent));
     }
     const int id = nextFreeId(nav);
@@ -616,7 +659,8 @@ int addEntry(Session& session, const QStringList& args)
     nav[parent].append(qMakePair(id, entry));
     if (!saveNav(session))
         return kFailed;
-    out() << "added entry " << idAfterReload(nav, id) << " under " << parent << "\n";
+    out() << translate("navconf", "added entry %1 under %2").arg(idAfterReload(nav, id)).arg(parent)
+          << "\n";
     return 0;
 }
 
@@ -624,7 +668,7 @@ int removeEntry(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 1)
-        return usageError("usage: remove-entry ID");
+        return usageError(translate("navconf", "usage: %1").arg(QLatin1String("remove-entry ID")));
     int id = 0;
     if (const int status = parseId(args.at(0), id))
         return status;
@@ -632,13 +676,15 @@ int removeEntry(Session& session, const QStringList& args)
     int index = 0;
     QList<QPair<int, ST_NODE>>* list = findEntry(nav, id, index);
     if (!list)
-        return fail(QStringLiteral("no entry with id %1").arg(id));
+        return fail(translate("navconf", "no entry with id %1").arg(id));
     list->removeAt(index);
     removeSubtree(nav, id);
     if (!saveNav(session))
         return kFailed;
-    out() << "removed entry " << id
-          << " and the entries below it; the entries after it have new ids\n";
+    out() << translate("navconf", "removed entry %1 and the entries below it; the entries after "
+                                  "it have new ids")
+                 .arg(id)
+          << "\n";
     return 0;
 }
 
@@ -646,20 +692,22 @@ int setEntry(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 3)
-        return usageError("usage: set-entry ID FIELD VALUE");
+        return usageError(
+            translate("navconf", "usage: %1").arg(QLatin1String("set-entry ID FIELD VALUE")));
     int id = 0;
     if (const int status = parseId(args.at(0), id))
         return status;
     int index = 0;
     QList<QPair<int, ST_NODE>>* list = findEntry(config.getNavMap(), id, index);
     if (!list)
-        return fail(QStringLiteral("no entry with id %1").arg(id));
+        return fail(translate("navconf", "no entry with id %1").arg(id));
     QString error;
     if (!setField((*list)[index].second, args.at(1), args.at(2), entryFields(), error))
         return usageError(error);
     if (!saveNav(session))
         return kFailed;
-    out() << "entry " << id << ": " << args.at(1) << " = " << shownValue(args.at(1), args.at(2))
+    out() << translate("navconf", "entry %1: %2 = %3")
+                 .arg(QString::number(id), args.at(1), shownValue(args.at(1), args.at(2)))
           << "\n";
     return 0;
 }
@@ -670,17 +718,19 @@ int setButton(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 3)
-        return usageError("usage: set-button KEY FIELD VALUE");
+        return usageError(
+            translate("navconf", "usage: %1").arg(QLatin1String("set-button KEY FIELD VALUE")));
     ButtonMap& buttons = config.getButtonMap();
     if (!buttons.contains(args.at(0)))
-        return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
+        return fail(translate("navconf", "no button \"%1\"").arg(args.at(0)));
     QString error;
     if (!setField(buttons[args.at(0)], args.at(1), args.at(2), buttonFields(), error))
         return usageError(error);
     if (!saveButtons(session))
         return kFailed;
-    out() << "button " << keyShown(args.at(0)) << ": " << args.at(1) << " = "
-          << shownValue(args.at(1), args.at(2)) << "\n";
+    out() << translate("navconf", "button %1: %2 = %3")
+                 .arg(keyShown(args.at(0)), args.at(1), shownValue(args.at(1), args.at(2)))
+          << "\n";
     return 0;
 }
 
@@ -688,19 +738,20 @@ int addButton(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 2)
-        return usageError("usage: add-button KEY NAME");
+        return usageError(
+            translate("navconf", "usage: %1").arg(QLatin1String("add-button KEY NAME")));
     const QString& key = args.at(0);
     if (key.isEmpty() || key == "separator")
-        return usageError(QStringLiteral("\"%1\" cannot be a button key").arg(key));
+        return usageError(translate("navconf", "\"%1\" cannot be a button key").arg(key));
     ButtonMap& buttons = config.getButtonMap();
     if (buttons.contains(key))
-        return fail(QStringLiteral("a button \"%1\" exists already").arg(key));
+        return fail(translate("navconf", "a button \"%1\" exists already").arg(key));
     ST_NODE button;
     button.name = args.at(1);
     buttons.insert(key, button);
     if (!saveButtons(session))
         return kFailed;
-    out() << "added button " << key << "\n";
+    out() << translate("navconf", "added button %1").arg(key) << "\n";
     return 0;
 }
 
@@ -708,12 +759,13 @@ int removeButton(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 1)
-        return usageError("usage: remove-button KEY");
+        return usageError(
+            translate("navconf", "usage: %1").arg(QLatin1String("remove-button KEY")));
     if (!config.getButtonMap().remove(args.at(0)))
-        return fail(QStringLiteral("no button \"%1\"").arg(args.at(0)));
+        return fail(translate("navconf", "no button \"%1\"").arg(args.at(0)));
     if (!saveButtons(session))
         return kFailed;
-    out() << "removed button " << args.at(0) << "\n";
+    out() << translate("navconf", "removed button %1").arg(args.at(0)) << "\n";
     return 0;
 }
 
@@ -721,7 +773,8 @@ int setSeparator(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (args.size() != 1)
-        return usageError("usage: set-separator PATH");
+        return usageError(
+            translate("navconf", "usage: %1").arg(QLatin1String("set-separator PATH")));
     config.getSeparatorPath() = args.at(0);
     if (!saveButtons(session))
         return kFailed;
@@ -734,13 +787,14 @@ int saveAll(Session& session, const QStringList& args)
 {
     CJsonOpt& config = session.config;
     if (!args.isEmpty())
-        return usageError("usage: save");
+        return usageError(translate("navconf", "usage: %1").arg(QLatin1String("save")));
     if (!keepWhatTheSaveDrops(session.files.at(0)) || !keepWhatTheSaveDrops(session.files.at(1)))
         return kFailed;
     if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
-        return fail("could not save both files; the navigation file is unchanged and the "
-                    "button group file holds the loaded buttons");
-    out() << "saved both files\n";
+        return fail(translate("navconf", "could not save both files; the navigation file is "
+                                         "unchanged and the "
+                                         "button group file holds the loaded buttons"));
+    out() << translate("navconf", "saved both files") << "\n";
     return 0;
 }
 
@@ -751,7 +805,7 @@ struct Command
 {
     const char* name;
     const char* arguments;
-    const char* summary;
+    const char* summary; // translated where it is shown
     Saves saves;
     std::function<int(Session&, const QStringList&)> run; // null for check and help
 };
@@ -759,27 +813,44 @@ struct Command
 const QList<Command>& commands()
 {
     static const QList<Command> table = {
-        {"show", "", "show the button group and the navigation tree with entry ids", kSavesNothing,
+        {"show", "",
+         QT_TRANSLATE_NOOP("navconf",
+                           "show the button group and the navigation tree with entry ids"),
+         kSavesNothing,
          [](Session& s, const QStringList& args) {
-             return args.isEmpty() ? show(s) : usageError(QStringLiteral("usage: navconf show"));
+             return args.isEmpty()
+                        ? show(s)
+                        : usageError(
+                              translate("navconf", "usage: %1").arg(QLatin1String("navconf show")));
          }},
         {"check", "",
-         "say whether each file loads, and every place that loads otherwise than written "
-         "(exit 1 where one does)",
+         QT_TRANSLATE_NOOP(
+             "navconf",
+             "say whether each file loads, and every place that loads otherwise than written "
+             "(exit 1 where one does)"),
          kSavesNothing, nullptr},
-        {"add-entry", "PARENT-ID NAME", "add an entry (PARENT-ID -1: top level)", kSavesNavigation,
+        {"add-entry", "PARENT-ID NAME",
+         QT_TRANSLATE_NOOP("navconf", "add an entry (PARENT-ID -1: top level)"), kSavesNavigation,
          addEntry},
-        {"remove-entry", "ID", "remove an entry and the entries below it", kSavesNavigation,
+        {"remove-entry", "ID",
+         QT_TRANSLATE_NOOP("navconf", "remove an entry and the entries below it"), kSavesNavigation,
          removeEntry},
-        {"set-entry", "ID FIELD VALUE", "set name, icon, data, url, webType, used, opt or web",
+        {"set-entry", "ID FIELD VALUE",
+         QT_TRANSLATE_NOOP("navconf", "set name, icon, data, url, webType, used, opt or web"),
          kSavesNavigation, setEntry},
-        {"add-button", "KEY NAME", "add a button", kSavesButtons, addButton},
-        {"remove-button", "KEY", "remove a button", kSavesButtons, removeButton},
-        {"set-button", "KEY FIELD VALUE", "set name, icon, data, webData, used, opt or web",
+        {"add-button", "KEY NAME", QT_TRANSLATE_NOOP("navconf", "add a button"), kSavesButtons,
+         addButton},
+        {"remove-button", "KEY", QT_TRANSLATE_NOOP("navconf", "remove a button"), kSavesButtons,
+         removeButton},
+        {"set-button", "KEY FIELD VALUE",
+         QT_TRANSLATE_NOOP("navconf", "set name, icon, data, webData, used, opt or web"),
          kSavesButtons, setButton},
-        {"set-separator", "PATH", "set the separator path", kSavesButtons, setSeparator},
-        {"save", "", "write both files back as loaded", kSavesBoth, saveAll},
-        {"help", "[COMMAND]", "show this help, or a command's", kSavesNothing, nullptr},
+        {"set-separator", "PATH", QT_TRANSLATE_NOOP("navconf", "set the separator path"),
+         kSavesButtons, setSeparator},
+        {"save", "", QT_TRANSLATE_NOOP("navconf", "write both files back as loaded"), kSavesBoth,
+         saveAll},
+        {"help", "[COMMAND]", QT_TRANSLATE_NOOP("navconf", "show this help, or a command's"),
+         kSavesNothing, nullptr},
     };
     return table;
 }
@@ -796,61 +867,83 @@ const Command* commandNamed(const QString& name)
 struct Option
 {
     const char* names;
-    const char* summary;
+    const char* summary; // translated where it is shown
 };
 
 // The options, as --help and the manual page list them.
 const QList<Option>& options()
 {
     static const QList<Option> table = {
-        {"--force", "edit and save even where a file does not load, replacing it, or loads "
-                    "otherwise than written, keeping its text in FILE.dropped"},
-        {"--format=FORMAT", "check's output: text (the default); json, a list of the "
-                            "findings; or sarif, a SARIF 2.1.0 log of them"},
-        {"--json", "the same as --format=json"},
-        {"-h, --help", "show this help and exit"},
-        {"-v, --version", "show the version and exit"},
+        {"--force",
+         QT_TRANSLATE_NOOP("navconf",
+                           "edit and save even where a file does not load, replacing it, or loads "
+                           "otherwise than written, keeping its text in FILE.dropped")},
+        {"--format=FORMAT",
+         QT_TRANSLATE_NOOP("navconf", "check's output: text (the default); json, a list of the "
+                                      "findings; or sarif, a SARIF 2.1.0 log of them")},
+        {"--json", QT_TRANSLATE_NOOP("navconf", "the same as --format=json")},
+        {"-h, --help", QT_TRANSLATE_NOOP("navconf", "show this help and exit")},
+        {"-v, --version", QT_TRANSLATE_NOOP("navconf", "show the version and exit")},
     };
     return table;
 }
 
 QString helpText()
 {
-    QString text = QStringLiteral("Usage: navconf [OPTIONS] COMMAND [ARGUMENTS]\n\n"
-                                  "Shows and edits the navigation and button group "
-                                  "configuration in %1.\n\nCommands:\n")
-                       .arg(QDir::toNativeSeparators(configDir().path()));
+    QString text =
+        translate("navconf", "Usage: %1")
+            .arg(QLatin1String("navconf [OPTIONS] COMMAND [ARGUMENTS]")) +
+        QStringLiteral("\n\n") +
+        translate("navconf", "Shows and edits the navigation and button group configuration in %1.")
+            .arg(QDir::toNativeSeparators(configDir().path())) +
+        QStringLiteral("\n\n") + translate("navconf", "Commands:") + QStringLiteral("\n");
     for (const Command& command : commands())
         text += QStringLiteral("  %1%2\n      %3\n")
                     .arg(QLatin1String(command.name),
                          *command.arguments ? QLatin1Char(' ') + QLatin1String(command.arguments)
                                             : QString(),
-                         QLatin1String(command.summary));
-    text += QStringLiteral("\nOptions (anywhere on the line; -- ends them):\n");
+                         translate("navconf", command.summary));
+    text += QStringLiteral("\n") +
+            translate("navconf", "Options (anywhere on the line; -- ends them):") +
+            QStringLiteral("\n");
     for (const Option& option : options())
         text += QStringLiteral("  %1\n      %2\n")
-                    .arg(QLatin1String(option.names), QLatin1String(option.summary));
-    text += QStringLiteral(
-        "\nEvery edit saves its file at once. Entry ids are positions: the entries are "
-        "numbered\nfrom 0 in the order show lists them, afresh at every load, so an edit that "
-        "adds\nor removes an entry renumbers the entries after it. While a file is there but "
-        "does\nnot load, edits and save are refused, since they would replace it; --force "
-        "edits\nanyway. An edit that would save a file that loads otherwise than written "
-        "(what\ncheck reports: a misspelt member, an entry below the third level, an escape "
-        "that\nJSON does not know) is refused as well, the findings printed; with --force "
-        "the\nfile's text as it was is kept beside it, in FILE.dropped.\n"
-        "\ncheck prints each finding as PATH:LINE:COLUMN: error: MESSAGE where the file "
-        "loads\nnothing, and PATH:LINE:COLUMN: warning: MESSAGE where it loads otherwise "
-        "than\nwritten; lines and columns count from 1, columns in UTF-16 code units. With\n"
-        "--format=json it prints a JSON array of objects with the members path, line,\n"
-        "column, severity (\"error\" or \"warning\"), message and loads-as (what loads "
-        "instead,\nor null); a file that could not be read has a null line and column. "
-        "With\n--format=sarif it prints the same as a SARIF 2.1.0 log, for CI systems.\n"
-        "\nExit status: 0 when the command did what it was asked; 1 when it could not (a "
-        "file\nthat does not load, no such entry or button, a refused edit, a failed save, "
-        "an\noutput that could not be written); 2 for a usage error (an unknown command or\n"
-        "option, missing or extra arguments, a field or value that the command does not "
-        "take).\n");
+                    .arg(QLatin1String(option.names), translate("navconf", option.summary));
+    text +=
+        QStringLiteral("\n") +
+        translate(
+            "navconf",
+            "Every edit saves its file at once. Entry ids are positions: the entries are "
+            "numbered\nfrom 0 in the order show lists them, afresh at every load, so an edit that "
+            "adds\nor removes an entry renumbers the entries after it. While a file is there but "
+            "does\nnot load, edits and save are refused, since they would replace it; --force "
+            "edits\nanyway. An edit that would save a file that loads otherwise than written "
+            "(what\ncheck reports: a misspelt member, an entry below the third level, an escape "
+            "that\nJSON does not know) is refused as well, the findings printed; with --force "
+            "the\nfile's text as it was is kept beside it, in FILE.dropped.\n");
+    text +=
+        QStringLiteral("\n") +
+        translate(
+            "navconf",
+            "check prints each finding as PATH:LINE:COLUMN: error: MESSAGE where the file "
+            "loads\nnothing, and PATH:LINE:COLUMN: warning: MESSAGE where it loads otherwise "
+            "than\nwritten; lines and columns count from 1, columns in UTF-16 code units. With\n"
+            "--format=json it prints a JSON array of objects with the members path, line,\n"
+            "column, severity (\"error\" or \"warning\"), message and loads-as (what loads "
+            "instead,\nor null); a file that could not be read has a null line and column. "
+            "With\n--format=sarif it prints the same as a SARIF 2.1.0 log, for CI systems. "
+            "The\nmessages follow the interface's language (LANGUAGE, LANG); the words error "
+            "and\nwarning, and the JSON and SARIF output, stay English whatever the locale, for "
+            "the\neditors and scripts that read them.\n");
+    text +=
+        QStringLiteral("\n") +
+        translate(
+            "navconf",
+            "Exit status: 0 when the command did what it was asked; 1 when it could not (a "
+            "file\nthat does not load, no such entry or button, a refused edit, a failed save, "
+            "an\noutput that could not be written); 2 for a usage error (an unknown command or\n"
+            "option, missing or extra arguments, a field or value that the command does not "
+            "take).\n");
     return text;
 }
 
@@ -891,7 +984,7 @@ CommandLine parseCommandLine(QStringList words)
             else if (i + 1 < words.size())
                 format = words.at(++i);
             else
-                line.error = QStringLiteral("--format takes text, json or sarif");
+                line.error = translate("navconf", "--format takes text, json or sarif");
             if (format == QLatin1String("json"))
                 line.format = Format::Json;
             else if (format == QLatin1String("sarif"))
@@ -899,16 +992,16 @@ CommandLine parseCommandLine(QStringList words)
             else if (format == QLatin1String("text"))
                 line.format = Format::Text;
             else if (line.error.isEmpty())
-                line.error =
-                    QStringLiteral("unknown format \"%1\": --format takes text, json or sarif")
-                        .arg(format);
+                line.error = translate("navconf",
+                                       "unknown format \"%1\": --format takes text, json or sarif")
+                                 .arg(format);
         } else if (word == QLatin1String("-h") || word == QLatin1String("--help") ||
                    word == QLatin1String("-?")) {
             line.help = true;
         } else if (word == QLatin1String("-v") || word == QLatin1String("--version")) {
             line.version = true;
         } else if (line.error.isEmpty()) {
-            line.error = QStringLiteral("unknown option \"%1\"; see navconf help").arg(word);
+            line.error = translate("navconf", "unknown option \"%1\"; see navconf help").arg(word);
         }
     }
     return line;
@@ -924,11 +1017,14 @@ int help(const QStringList& args)
     if (!command)
         return usageError(
             args.size() == 1
-                ? QStringLiteral("unknown command \"%1\"; see navconf help").arg(args.at(0))
-                : QStringLiteral("usage: navconf help [COMMAND]"));
-    out() << "Usage: navconf [OPTIONS] " << command->name << (*command->arguments ? " " : "")
-          << command->arguments << "\n\n"
-          << command->summary << "\n";
+                ? translate("navconf", "unknown command \"%1\"; see navconf help").arg(args.at(0))
+                : translate("navconf", "usage: %1").arg(QLatin1String("navconf help [COMMAND]")));
+    out() << translate("navconf", "Usage: %1")
+                 .arg(QStringLiteral("navconf [OPTIONS] ") + QLatin1String(command->name) +
+                      (*command->arguments ? QLatin1Char(' ') + QLatin1String(command->arguments)
+                                           : QString()))
+          << "\n\n"
+          << translate("navconf", command->summary) << "\n";
     return 0;
 }
 
@@ -950,12 +1046,12 @@ int refuseDroppingFindings(const Command& command, const QList<Inspection>& file
     QStringList copies;
     for (const QString& name : refused)
         copies << name + QLatin1String(kDroppedSuffix);
-    return fail(
-        QStringLiteral("refused: %1 loads otherwise than written (the lines above), "
-                       "and a save writes what loaded, dropping the rest; repair it, "
-                       "or give --force to save anyway and keep its text as it was "
-                       "in %2")
-            .arg(refused.join(QStringLiteral(" and ")), copies.join(QStringLiteral(" and "))));
+    return fail(translate("navconf", "refused: %1 loads otherwise than written (the lines above), "
+                                     "and a save writes what loaded, dropping the rest; repair it, "
+                                     "or give --force to save anyway and keep its text as it was "
+                                     "in %2")
+                    .arg(refused.join(translate("navconf", " and ")),
+                         copies.join(translate("navconf", " and "))));
 }
 
 // Output that did not reach its file (a full disk, a closed pipe) is a
@@ -964,7 +1060,10 @@ int flushed(int status)
 {
     out().flush();
     if (out().status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        err() << "navconf: cannot write the output: " << std::strerror(errno) << Qt::endl;
+        err() << "navconf: "
+              << translate("navconf", "cannot write the output: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)))
+              << Qt::endl;
         return status == 0 ? kFailed : status;
     }
     return status;
@@ -989,8 +1088,9 @@ int run()
     expected.cdUp();
     if (!QFileInfo(expected.filePath(QStringLiteral("data/model"))).isDir())
         err() << "navconf: warning: "
-              << QDir::toNativeSeparators(expected.filePath(QStringLiteral("data/model")))
-              << " does not exist; using " << QDir::toNativeSeparators(configDir().path())
+              << translate("navconf", "%1 does not exist; using %2")
+                     .arg(QDir::toNativeSeparators(expected.filePath(QStringLiteral("data/model"))),
+                          QDir::toNativeSeparators(configDir().path()))
               << Qt::endl;
 
     QStringList args = line.arguments;
@@ -1001,21 +1101,24 @@ int run()
     const QString name = args.takeFirst();
     const Command* command = commandNamed(name);
     if (!command)
-        return usageError(QStringLiteral("unknown command \"%1\"; see navconf help").arg(name));
+        return usageError(
+            translate("navconf", "unknown command \"%1\"; see navconf help").arg(name));
     if (name == QLatin1String("help"))
         return help(args);
     if (name == QLatin1String("check"))
-        return args.isEmpty() ? check(line.format)
-                              : usageError(QStringLiteral("usage: navconf check"));
+        return args.isEmpty()
+                   ? check(line.format)
+                   : usageError(
+                         translate("navconf", "usage: %1").arg(QLatin1String("navconf check")));
     if (line.format != Format::Text)
-        return usageError(QStringLiteral("only check takes --format"));
+        return usageError(translate("navconf", "only check takes --format"));
 
     const QList<Inspection> files = inspectBoth();
     if (command->saves != kSavesNothing && !line.force) {
         const QStringList broken = filesAnEditWouldLose(files);
         if (!broken.isEmpty())
-            return fail(QStringLiteral("refused: a save would replace a file that did not "
-                                       "load; repair it or give --force:\n  %1")
+            return fail(translate("navconf", "refused: a save would replace a file that did not "
+                                             "load; repair it or give --force:\n  %1")
                             .arg(broken.join(QStringLiteral("\n  "))));
         if (const int refused = refuseDroppingFindings(*command, files))
             return refused;

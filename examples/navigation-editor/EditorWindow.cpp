@@ -360,9 +360,11 @@ void EditorWindow::load()
         const examples::FileStatus status = examples::statusOf(m_modelDir, name);
         if (status.loads)
             continue;
-        m_problems << name + QStringLiteral(": ") + status.reason;
+        const QString problem =
+            tr("%1: %2", "a file, and why it did not load").arg(name, status.reason);
+        m_problems << problem;
         if (status.exists)
-            m_broken << name + QStringLiteral(": ") + status.reason;
+            m_broken << problem;
     }
     m_buttons = m_config.getButtonMap();
     m_separator = m_config.getSeparatorPath();
@@ -1144,10 +1146,11 @@ void EditorWindow::showFindings()
         const QString where =
             QStringLiteral("%1:%2:%3").arg(finding.file).arg(finding.line).arg(finding.column);
         const bool place = !finding.button.isEmpty() || !finding.entry.isEmpty();
-        text +=
-            QStringLiteral("<br>") +
-            (place ? QStringLiteral("<a href=\"finding:%1\">%2</a>").arg(i).arg(where) : where) +
-            QStringLiteral(": ") + finding.message.toHtmlEscaped();
+        text += QStringLiteral("<br>") +
+                tr("%1: %2", "a finding: its place, and what is wrong there")
+                    .arg(place ? QStringLiteral("<a href=\"finding:%1\">%2</a>").arg(i).arg(where)
+                               : where,
+                         finding.message.toHtmlEscaped());
     }
     if (m_findings.size() > shown)
         text += QStringLiteral("<br>") + tr("and %n more (navconf check lists them all)", nullptr,
@@ -1180,11 +1183,12 @@ bool EditorWindow::confirmDropFindings()
     for (const editor::FileFinding& finding : m_findings) {
         if (!files.contains(finding.file))
             files << finding.file;
-        lines << QStringLiteral("%1:%2:%3: %4")
-                     .arg(finding.file)
-                     .arg(finding.line)
-                     .arg(finding.column)
-                     .arg(finding.message);
+        lines << tr("%1: %2", "a finding: its place, and what is wrong there")
+                     .arg(QStringLiteral("%1:%2:%3")
+                              .arg(finding.file)
+                              .arg(finding.line)
+                              .arg(finding.column),
+                          finding.message);
     }
     QStringList copies;
     for (const QString& file : files)

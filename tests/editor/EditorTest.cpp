@@ -958,8 +958,9 @@ TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
 }
 
 // With LANGUAGE=zh_CN the whole window speaks Chinese, as the sample
-// configuration does. Qt reads the UI languages once, at its start: the
-// window is shown in a second run of these tests under that language.
+// configuration does, the findings of the check included. Qt reads the UI
+// languages once, at its start: the window is shown in a second run of
+// these tests under that language.
 TEST_F(Editor, SpeaksChineseWhereTheUserDoes)
 {
     if (qEnvironmentVariable("NAVCONFIG_TEST_IN_CHINESE") != "1") {
@@ -982,11 +983,29 @@ TEST_F(Editor, SpeaksChineseWhereTheUserDoes)
     QTranslator* translator = examples::installTranslations(
         *qApp, QFileInfo(NAVCONFIG_EDITOR_FILE).absolutePath() + "/../translations");
     ASSERT_TRUE(translator) << "no Chinese translation in the demo installation";
+    dir.write(kButtonFile, flaggedButtons());
+    dir.write(kNavFile, flaggedNavigation());
     auto window = open();
     EXPECT_EQ(window->menuBar()->actions().value(0)->text(), QStringLiteral("文件(&F)"));
     EXPECT_EQ(window->findChild<QAction*>("save")->text(), QStringLiteral("保存(&S)"));
     EXPECT_EQ(window->findChild<QToolButton*>("button:m_button1")->text(),
               QStringLiteral("自定义项目"));
+
+    // The findings in Chinese, each at its place and still a link to it.
+    auto* banner = window->findChild<QLabel*>("findings");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    const QString text = banner->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("已载入，但与文件所写不同"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "ButtonGroupWidget.json:23:9</a>：&quot;nmae&quot; 不是按钮的成员（您是指 &quot;name&quot; "
+        "吗？）：已忽略，下次保存时会将其丢弃")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("第三级以下有 1 个条目"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("is not a member")) << text.toStdString();
+    EXPECT_FALSE(text.contains("third level")) << text.toStdString();
+    emit banner->linkActivated(findingLink(banner, "nmae"));
+    EXPECT_EQ(window->findChild<QLineEdit*>("keyEdit")->text(), "m_button3");
 }
 
 namespace {

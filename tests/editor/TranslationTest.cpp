@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Every string of the tools' interfaces is translated in each language's
-// .ts file: lupdate, run over today's sources into a copy of the file, adds
-// what the file lacks as unfinished, and each such string, each empty
-// translation and each translation that loses a placeholder is named.
+// Every string of the tools' interfaces (the editor's, navconf's output and
+// help, and the messages of check and of the files' status that both show)
+// is translated in each language's .ts file: lupdate, run over today's
+// sources into a copy of the file, adds what the file lacks as unfinished,
+// and each such string, each empty translation and each translation that
+// loses a placeholder is named.
 // English is the source language: navconfig-examples_en.ts only names the
 // library's default button, whose source is Chinese.
 
