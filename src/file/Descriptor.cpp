@@ -110,10 +110,10 @@ bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited)
 }
 
 bool writeAll(int fd, const char* bytes, qint64 size, qint64 offset, const Deadline& deadline,
-              qint64& written)
+              qint64& written, SizeLimit limit)
 {
     written = 0;
-    if (offset >= 0 && !fitsSizeLimit(offset + size)) {
+    if (offset >= 0 && limit == SizeLimit::Check && !fitsSizeLimit(offset + size)) {
         errno = EFBIG;
         return false;
     }
