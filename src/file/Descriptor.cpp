@@ -95,7 +95,8 @@ bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited)
         if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+            return errno == EOPNOTSUPP || errno == EINVAL ||
+                   (errno == ENOLCK && !(operation & LOCK_EX));
         if (deadline.hasPassed()) {
             errno = ETIMEDOUT;
             return false;

@@ -85,7 +85,10 @@ NameCheck checkName(int dir, const char* name, int fd);
 
 // Takes a shared or exclusive lock, waiting until the deadline for a
 // navconfig save or load in another process to end; waited says whether it
-// had to. A file system that has no locks is used without them.
+// had to. A file system that has no locks (EOPNOTSUPP, EINVAL) is used
+// without them. ENOLCK, a kernel out of lock records, is a passing error: a
+// save's exclusive lock fails with it, since a save that wrote unlocked
+// could undo another's; a load reads without its shared lock.
 bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited);
 
 // Whether a write still has RLIMIT_FSIZE to ask, or is one of a sequence of

@@ -38,9 +38,9 @@ QByteArray randomName(const QByteArray& name)
 bool lockNew(int fd)
 {
     // Nobody else can hold a lock on a file that only this process knows;
-    // a file system without locks has nothing to keep out.
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP ||
-           errno == EINVAL;
+    // a file system without locks has nothing to keep out. ENOLCK (no lock
+    // records left) is a passing error: the file would get a name unlocked.
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == EOPNOTSUPP || errno == EINVAL;
 }
 
 // Links the open file at target: through the descriptor itself where the
@@ -134,8 +134,15 @@ bool NewFile::makeNamed(mode_t mode)
         if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 continue;
-            if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+            if (errno != EOPNOTSUPP && errno != EINVAL) {
+                // The file goes while its name still leads to it, so that
+                // a failing lock leaves nothing for a later save to find.
+                const int error = errno;
+                if (checkName(m_dir, candidate.constData(), m_fd.get()) == NameCheck::Leads)
+                    ::unlinkat(m_dir, candidate.constData(), 0);
+                errno = error;
                 return false;
+            }
         }
         switch (checkName(m_dir, candidate.constData(), m_fd.get())) {
         case NameCheck::Leads: m_temporary = candidate; return true;
