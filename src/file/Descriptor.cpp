@@ -95,7 +95,8 @@ bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited)
         if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+            return errno == EOPNOTSUPP || errno == EINVAL ||
+                   (errno == ENOLCK && !(operation & LOCK_EX));
         if (deadline.hasPassed()) {
             errno = ETIMEDOUT;
             return false;
@@ -110,10 +111,10 @@ bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited)
 }
 
 bool writeAll(int fd, const char* bytes, qint64 size, qint64 offset, const Deadline& deadline,
-              qint64& written)
+              qint64& written, SizeLimit limit)
 {
     written = 0;
-    if (offset >= 0 && !fitsSizeLimit(offset + size)) {
+    if (offset >= 0 && limit == SizeLimit::Check && !fitsSizeLimit(offset + size)) {
         errno = EFBIG;
         return false;
     }

@@ -85,14 +85,22 @@ NameCheck checkName(int dir, const char* name, int fd);
 
 // Takes a shared or exclusive lock, waiting until the deadline for a
 // navconfig save or load in another process to end; waited says whether it
-// had to. A file system that has no locks is used without them.
+// had to. A file system that has no locks (EOPNOTSUPP, EINVAL) is used
+// without them. ENOLCK, a kernel out of lock records, is a passing error: a
+// save's exclusive lock fails with it, since a save that wrote unlocked
+// could undo another's; a load reads without its shared lock.
 bool lockFile(int fd, int operation, const Deadline& deadline, bool& waited);
+
+// Whether a write still has RLIMIT_FSIZE to ask, or is one of a sequence of
+// writes that its caller checked as a whole (fitsSizeLimit, for the largest
+// end it reaches) before the first of them.
+enum class SizeLimit { Check, Checked };
 
 // Writes all of bytes at offset onwards (a regular file), or where a device
 // takes them (offset < 0); written counts what reached it. A regular file's
 // write that would pass RLIMIT_FSIZE is not begun (EFBIG).
 bool writeAll(int fd, const char* bytes, qint64 size, qint64 offset, const Deadline& deadline,
-              qint64& written);
+              qint64& written, SizeLimit limit = SizeLimit::Check);
 
 // Whether a regular file may grow to end bytes under RLIMIT_FSIZE, which
 // would otherwise end the host with SIGXFSZ part-way through a write.

@@ -3,6 +3,7 @@
 // old one to everyone who uses it, and whether this process can give it.
 #include "Identity_p.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,48 +13,59 @@ namespace navconfig {
 
 namespace {
 
+// A first guess at the room a list of names or a value takes: a few user
+// attributes and an ACL of a dozen entries fit, so that a file without
+// attributes, or with the usual few, costs one call per list and value.
+constexpr int kFirstGuess = 1024;
+
+// Reads a list or a value by read(buffer, size): into a first guess, and
+// where that is too small (ERANGE), into the room that read(nullptr, 0)
+// says it takes, again until it fits (it may grow in the meantime). error:
+// the errno of a read that failed otherwise.
+template<typename Read> std::optional<QByteArray> readGrowing(const Read& read, int& error)
+{
+    QByteArray bytes(kFirstGuess, Qt::Uninitialized);
+    while (true) {
+        const ssize_t got = read(bytes.data(), size_t(bytes.size()));
+        if (got >= 0) {
+            bytes.resize(int(got));
+            return bytes;
+        }
+        error = errno;
+        if (error != ERANGE)
+            return std::nullopt;
+        const ssize_t size = read(nullptr, 0);
+        error = errno;
+        if (size < 0)
+            return std::nullopt;
+        // Never an empty buffer: a call with none would only ask the size.
+        bytes.resize(int(std::max<ssize_t>(size, 1)));
+    }
+}
+
 // The names of a file's extended attributes; empty where the file system
 // keeps none.
 std::optional<QList<QByteArray>> attributeNames(int fd)
 {
-    QByteArray names;
-    while (true) {
-        const ssize_t size = ::flistxattr(fd, nullptr, 0);
-        if (size < 0)
-            return errno == ENOTSUP ? std::optional<QList<QByteArray>>(QList<QByteArray>())
-                                    : std::nullopt;
-        if (size == 0)
-            return QList<QByteArray>();
-        names.resize(int(size));
-        const ssize_t got = ::flistxattr(fd, names.data(), size_t(size));
-        if (got >= 0) {
-            names.resize(int(got));
-            break;
-        }
-        if (errno != ERANGE)
-            return std::nullopt;
-    }
-    QList<QByteArray> list = names.split('\0');
+    int error = 0;
+    const auto names = readGrowing(
+        [fd](char* buffer, size_t size) { return ::flistxattr(fd, buffer, size); }, error);
+    if (!names)
+        return error == ENOTSUP ? std::optional<QList<QByteArray>>(QList<QByteArray>())
+                                : std::nullopt;
+    QList<QByteArray> list = names->split('\0');
     list.removeAll(QByteArray());
     return list;
 }
 
 std::optional<QByteArray> attributeValue(int fd, const QByteArray& name)
 {
-    QByteArray value;
-    while (true) {
-        const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
-        if (size < 0)
-            return std::nullopt;
-        value.resize(int(size));
-        const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(size));
-        if (got >= 0) {
-            value.resize(int(got));
-            return value;
-        }
-        if (errno != ERANGE)
-            return std::nullopt;
-    }
+    int error = 0;
+    return readGrowing(
+        [fd, &name](char* buffer, size_t size) {
+            return ::fgetxattr(fd, name.constData(), buffer, size);
+        },
+        error);
 }
 
 } // namespace
@@ -89,9 +101,8 @@ bool isMemberOf(gid_t gid)
     return false;
 }
 
-bool canCarryIdentity(const struct stat& old, const Attributes& attributes)
+bool canCarryIdentity(const struct stat& old, const Attributes& attributes, uid_t user)
 {
-    const uid_t user = ::geteuid();
     if (user == 0)
         return true;
     // Another owner's file becomes the saver's, which is what a member of a
@@ -109,9 +120,10 @@ bool canCarryIdentity(const struct stat& old, const Attributes& attributes)
     return true;
 }
 
-bool takeOverIdentity(int fd, const struct stat& old, const Attributes& attributes)
+bool takeOverIdentity(int fd, const struct stat& old, const Attributes& attributes, uid_t user,
+                      struct stat& given)
 {
-    const bool root = ::geteuid() == 0;
+    const bool root = user == 0;
     struct stat now = {};
     if (::fstat(fd, &now) != 0)
         return false;
@@ -136,10 +148,10 @@ bool takeOverIdentity(int fd, const struct stat& old, const Attributes& attribut
                         size_t(attribute.second.size()), 0) != 0)
             return false;
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
+    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &given) != 0)
         return false;
-    return (now.st_mode & 07777) == (old.st_mode & 07777) && now.st_gid == old.st_gid &&
-           now.st_uid == (root ? old.st_uid : ::geteuid());
+    return (given.st_mode & 07777) == (old.st_mode & 07777) && given.st_gid == old.st_gid &&
+           given.st_uid == (root ? old.st_uid : user);
 }
 
 } // namespace navconfig

@@ -23,19 +23,23 @@ namespace navconfig {
 using Attributes = QList<QPair<QByteArray, QByteArray>>;
 
 // The old file's attributes; nothing where they cannot be read (a passing
-// error, which fails the save), empty where the file system keeps none.
+// error, which fails the save), empty where the file system keeps none. One
+// listing where the names fit a first guess, as nearly all do, and one read
+// for each value that fits one.
 std::optional<Attributes> readAttributes(int fd);
 
-// Whether a new file made by this process can carry old's identity with
-// these attributes.
-bool canCarryIdentity(const struct stat& old, const Attributes& attributes);
+// Whether a new file made by this process (whose effective user is user)
+// can carry old's identity with these attributes.
+bool canCarryIdentity(const struct stat& old, const Attributes& attributes, uid_t user);
 
 // Whether this process may give a file gid as its group.
 bool isMemberOf(gid_t gid);
 
 // Gives the new file (fd) old's identity; false where any part of it cannot
-// be given, and the file is then not used.
-bool takeOverIdentity(int fd, const struct stat& old, const Attributes& attributes);
+// be given, and the file is then not used. given: what the new file is once
+// it has it, as the check that it does found it.
+bool takeOverIdentity(int fd, const struct stat& old, const Attributes& attributes, uid_t user,
+                      struct stat& given);
 
 } // namespace navconfig
 

@@ -5,7 +5,10 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,9 +38,9 @@ QByteArray randomName(const QByteArray& name)
 bool lockNew(int fd)
 {
     // Nobody else can hold a lock on a file that only this process knows;
-    // a file system without locks has nothing to keep out.
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP ||
-           errno == EINVAL;
+    // a file system without locks has nothing to keep out. ENOLCK (no lock
+    // records left) is a passing error: the file would get a name unlocked.
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == EOPNOTSUPP || errno == EINVAL;
 }
 
 // Links the open file at target: through the descriptor itself where the
@@ -50,6 +53,22 @@ bool linkDescriptor(int fd, int dir, const char* target)
         return false;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     return ::linkat(AT_FDCWD, self.constData(), dir, target, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Removes the temporary file at name where it is provably a dead save's.
+void removeIfStray(int dir, const QByteArray& name, uid_t user)
+{
+    const FileDescriptor fd(
+        ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info = {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != user || info.st_nlink != 1)
+        return;
+    // A live save holds its file locked from before it has a name (a named
+    // one checks, once locked, that its name still leads to it).
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !nameLeadsTo(dir, name.constData(), info))
+        return;
+    ::unlinkat(dir, name.constData(), 0);
 }
 
 } // namespace
@@ -115,8 +134,15 @@ bool NewFile::makeNamed(mode_t mode)
         if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 continue;
-            if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+            if (errno != EOPNOTSUPP && errno != EINVAL) {
+                // The file goes while its name still leads to it, so that
+                // a failing lock leaves nothing for a later save to find.
+                const int error = errno;
+                if (checkName(m_dir, candidate.constData(), m_fd.get()) == NameCheck::Leads)
+                    ::unlinkat(m_dir, candidate.constData(), 0);
+                errno = error;
                 return false;
+            }
         }
         switch (checkName(m_dir, candidate.constData(), m_fd.get())) {
         case NameCheck::Leads: m_temporary = candidate; return true;
@@ -163,34 +189,38 @@ bool NewFile::linkAs(const QByteArray& target)
     return nameLeadsTo(m_dir, target.constData(), m_fd.get());
 }
 
-void removeStrayFiles(int dir, const QByteArray& name)
+void removeStrayFiles(int dir, const QList<QByteArray>& names, uid_t user, bool rewind)
 {
-    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
+    // The directory's own descriptor, read with getdents64: a second
+    // descriptor and a DIR stream would cost an open, its checks and a close
+    // on every save, for a listing that nearly always finds nothing.
+    if (rewind && ::lseek(dir, 0, SEEK_SET) != 0)
         return;
-    DIR* entries = ::fdopendir(listed);
-    if (!entries) {
-        ::close(listed);
-        return;
+    QList<QByteArray> prefixes;
+    for (const QByteArray& name : names)
+        prefixes.append(temporaryPrefix(name));
+    alignas(dirent64) char buffer[8192];
+    while (true) {
+        const ssize_t size = ::getdents64(dir, buffer, sizeof buffer);
+        if (size <= 0)
+            return;
+        for (ssize_t at = 0; at < size;) {
+            dirent64 entry;
+            std::memcpy(&entry, buffer + at, offsetof(dirent64, d_name));
+            const char* entryName = buffer + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            if (entry.d_reclen == 0)
+                return;
+            const QByteArray candidate(entryName);
+            const bool ours =
+                std::any_of(prefixes.begin(), prefixes.end(), [&](const QByteArray& prefix) {
+                    return candidate.startsWith(prefix) &&
+                           candidate.size() == prefix.size() + kRandomLetters;
+                });
+            if (ours)
+                removeIfStray(dir, candidate, user);
+        }
     }
-    const QByteArray prefix = temporaryPrefix(name);
-    while (const dirent* entry = ::readdir(entries)) {
-        const QByteArray entryName(entry->d_name);
-        if (!entryName.startsWith(prefix) || entryName.size() != prefix.size() + kRandomLetters)
-            continue;
-        const FileDescriptor fd(::openat(
-            dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat info = {};
-        if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid() || info.st_nlink != 1)
-            continue;
-        // A live save holds its file locked from before it has a name (a
-        // named one checks, once locked, that its name still leads to it).
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !nameLeadsTo(dir, entry->d_name, info))
-            continue;
-        ::unlinkat(dir, entry->d_name, 0);
-    }
-    ::closedir(entries);
 }
 
 } // namespace navconfig

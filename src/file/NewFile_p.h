@@ -15,6 +15,7 @@
 #include "Descriptor_p.h"
 
 #include <QByteArray>
+#include <QList>
 
 namespace navconfig {
 
@@ -60,12 +61,15 @@ private:
     QByteArray m_temporary;
 };
 
-// Removes the temporary files of name's earlier saves that a kill left in
-// dir: only those of this library's pattern, owned by this user, with one
-// link, that no live save holds (a live save holds its new file locked from
-// before it has a name, or, where it made the file under a name, gives it
-// up when it finds, once locked, that the name no longer leads to it).
-void removeStrayFiles(int dir, const QByteArray& name);
+// Removes the temporary files of the names' earlier saves that a kill left
+// in dir: only those of this library's pattern, owned by user (this
+// process's effective user), with one link, that no live save holds (a live
+// save holds its new file locked from before it has a name, or, where it
+// made the file under a name, gives it up when it finds, once locked, that
+// the name no longer leads to it). dir is listed through its own
+// descriptor, from where an earlier listing left it unless rewind says to
+// start from the top; one that is open only for lookups is not listed.
+void removeStrayFiles(int dir, const QList<QByteArray>& names, uid_t user, bool rewind);
 
 } // namespace navconfig
 

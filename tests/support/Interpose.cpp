@@ -1241,6 +1241,20 @@ dirent64* hook_readdir64(DIR* entries)
     return readdirHook<dirent64>(g_readdir64, "readdir64", __builtin_return_address(0), entries);
 }
 
+// A listing read straight from a directory's descriptor: a readdir without
+// the stream.
+ssize_t hook_getdents64(int, void*, size_t) NAVCONFIG_EXPORTED_AS("getdents64");
+ssize_t hook_getdents64(int fd, void* buffer, size_t size)
+{
+    static std::atomic<void*> slot;
+    using Getdents = ssize_t (*)(int, void*, size_t);
+    const Getdents real = resolve<Getdents>(slot, "getdents64");
+    if (!watched(__builtin_return_address(0)))
+        return real(fd, buffer, size);
+    Step step(Call::Readdir, "getdents64", kindOf(fd), "");
+    return step.fails() ? step.failed<ssize_t>() : step.done(real(fd, buffer, size));
+}
+
 // closedir releases the directory whatever it returns, as close does.
 int hook_closedir(DIR*) NAVCONFIG_EXPORTED_AS("closedir");
 int hook_closedir(DIR* entries)
@@ -1366,6 +1380,7 @@ const std::vector<Symbol>& symbols()
         {"fdopendir", Call::Fdopendir},
         {"readdir", Call::Readdir},
         {"readdir64", Call::Readdir},
+        {"getdents64", Call::Readdir},
         {"syscall", Call::Openat2},
         {"closedir", Call::Close},
         {"close", Call::Close},

@@ -66,7 +66,7 @@ enum class Call {
     Ioctl,
     Stat,
     Fdopendir,
-    Readdir,
+    Readdir, // readdir and getdents64, a listing with or without a stream
     Openat2, // through syscall(SYS_openat2, ...); other system calls pass
     Close, // closedir too
 };
