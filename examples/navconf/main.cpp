@@ -808,6 +808,9 @@ const QList<Option>& options()
         {"--format=FORMAT", "check's output: text (the default); json, a list of the "
                             "findings; or sarif, a SARIF 2.1.0 log of them"},
         {"--json", "the same as --format=json"},
+        {"--host-dir=DIR", "the directory of the host's program: the files are where that host "
+                           "finds them, in data/model two levels above it (by default, this "
+                           "program's own directory)"},
         {"-h, --help", "show this help and exit"},
         {"-v, --version", "show the version and exit"},
     };
@@ -861,6 +864,7 @@ struct CommandLine
 {
     bool force = false;
     Format format = Format::Text;
+    QString hostDir; // empty: the program's own
     bool help = false;
     bool version = false;
     QStringList arguments;
@@ -902,6 +906,13 @@ CommandLine parseCommandLine(QStringList words)
                 line.error =
                     QStringLiteral("unknown format \"%1\": --format takes text, json or sarif")
                         .arg(format);
+        } else if (word == QLatin1String("--host-dir") || word.startsWith("--host-dir=")) {
+            if (word.contains(QLatin1Char('=')))
+                line.hostDir = word.mid(word.indexOf(QLatin1Char('=')) + 1);
+            else if (i + 1 < words.size())
+                line.hostDir = words.at(++i);
+            if (line.hostDir.isEmpty() && line.error.isEmpty())
+                line.error = QStringLiteral("--host-dir takes a directory");
         } else if (word == QLatin1String("-h") || word == QLatin1String("--help") ||
                    word == QLatin1String("-?")) {
             line.help = true;
@@ -975,6 +986,9 @@ int run()
     const CommandLine line = parseCommandLine(QCoreApplication::arguments());
     if (!line.error.isEmpty())
         return usageError(line.error);
+    // Before anything asks where the files are: the library asks it too.
+    if (!line.hostDir.isEmpty() && !setHostDir(*QCoreApplication::instance(), line.hostDir))
+        return usageError(QStringLiteral("--host-dir: \"%1\" is no directory").arg(line.hostDir));
     if (line.help)
         return help({});
     if (line.version) {
@@ -984,7 +998,7 @@ int run()
 
     // Where data/model is missing the library's walk stops short of it (a
     // program in /usr/bin ends at /): say where the files would be.
-    QDir expected(QCoreApplication::applicationDirPath());
+    QDir expected(hostDir());
     expected.cdUp();
     expected.cdUp();
     if (!QFileInfo(expected.filePath(QStringLiteral("data/model"))).isDir())
