@@ -870,6 +870,18 @@ TEST_F(ExampleHost, TheHostDirectoryNamesTheInstallationThatIsEdited)
     }
     EXPECT_EQ(readFile(file(kButtonFile)), ownButtons);
 
+    // The completion offers the keys of the host directory on the line.
+    if (!QStandardPaths::findExecutable("bash").isEmpty()) {
+        QProcess bash;
+        bash.start("bash", {"-c",
+                            "source \"$1\"; COMP_WORDS=(\"$2\" --host-dir \"$3\" remove-button "
+                            "m_f); COMP_CWORD=4; _navconf; printf '%s\\n' \"${COMPREPLY[@]}\"",
+                            "bash", NAVCONF_COMPLETION, host.top() + "/app/bin/navconf",
+                            other.top() + "/app/bin"});
+        ASSERT_TRUE(bash.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()), "m_from_1\nm_from_2\n");
+    }
+
     const QByteArray otherButtons = readFile(other.file(kButtonFile));
     for (const QStringList& wrong : {QStringList{"--host-dir=" + host.top() + "/nowhere"},
                                      QStringList{"--host-dir="}, QStringList{"--host-dir"}}) {
