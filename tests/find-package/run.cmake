@@ -131,11 +131,16 @@ if(EXISTS ${prefix}/bin/navconf)
     file(MAKE_DIRECTORY ${tool_host}/app/bin)
     file(COPY ${PROJECT_DIR}/examples/sample-config/NavigationWidget.json
         DESTINATION ${tool_host}/data/model)
-    run(${CMAKE_COMMAND} -E env LANGUAGE=en ${prefix}/bin/navconf --host-dir=${tool_host}/app/bin
-        show)
-    if(NOT last_output MATCHES "Custom items" OR NOT last_output MATCHES "Home")
-        message(FATAL_ERROR "the installed navconf shows:\n${last_output}")
+    # Without a button file the library's default button, named in the
+    # user's language (show exits 1 for the missing file).
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LANGUAGE=en ${prefix}/bin/navconf
+        --host-dir=${tool_host}/app/bin show OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err)
+    if(NOT shown MATCHES "m_button1: \"Custom items\"" OR NOT shown MATCHES "Home")
+        message(FATAL_ERROR "the installed navconf shows:\n${shown}\n${shown_err}")
     endif()
+    file(COPY ${PROJECT_DIR}/examples/sample-config/ButtonGroupWidget.json
+        DESTINATION ${tool_host}/data/model)
+    run(${prefix}/bin/navconf --host-dir ${tool_host}/app/bin check)
     run(${prefix}/bin/navconfig-editor --version)
     message(STATUS "installed tools: run from ${prefix}/bin, translated")
 endif()
