@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian source package of debian/ and its binaries
-# (libnavconfig1 and libnavconfig-dev for Qt 5, libnavconfig-qt6-1 and
-# libnavconfig-qt6-dev for Qt 6, libnavconfig-doc and the -dbgsym packages)
+# (libnavconfig1, libnavconfig-dev and the tools navconfig-tools for Qt 5,
+# libnavconfig-qt6-1, libnavconfig-qt6-dev and navconfig-tools-qt6 for Qt 6,
+# libnavconfig-doc and the -dbgsym packages)
 # with dpkg-buildpackage into dist/ (or OUT_DIR), from a copy of the source
 # tree in OUT_DIR/source, so that neither the tree nor its parent directory
 # gets build files. The build runs the suite of both flavours unless

@@ -4,7 +4,7 @@
 # what building, testing (the Debian packages included) and the example host
 # need; each named extra adds the tools of one more job.
 #
-#   scripts/setup-debian.sh [qt6] [bench] [lint] [fuzz] [docs] [abi] [packaging]
+#   scripts/setup-debian.sh [qt6] [bench] [lint] [fuzz] [docs] [abi] [packaging] [clean-root]
 #
 # qt6 adds what a Qt 6 build needs, as NAVCONFIG_QT_MAJOR_VERSION=6 in the
 # environment does.
@@ -40,6 +40,8 @@ for extra in "$@"; do
         docs) ;; # doxygen is a default: the packages carry the API reference
         abi) packages+=(abigail-tools) ;;
         packaging) packages+=(lintian desktop-file-utils) ;;
+        # scripts/clean-root-check.sh: a fresh Debian root from the archive.
+        clean-root) packages+=(mmdebstrap debian-archive-keyring) ;;
         *) echo "setup-debian.sh: unknown extra '$extra'" >&2; exit 2 ;;
     esac
 done

@@ -903,3 +903,50 @@ TEST_F(ExampleHost, TheManualAndTheCompletionListWhatHelpLists)
     EXPECT_EQ(complete("navconf --force set-button 0 n"), QStringList{"name"});
     EXPECT_EQ(complete("navconf check --json -- -"), QStringList{});
 }
+
+// An installed navconf edits another installation's files when given the
+// host's program directory: the library's own load and save walk from it
+// (the tool answers getCurModuleDir itself), in either form of the option,
+// and a directory that is not there is a usage error that touches nothing.
+TEST_F(ExampleHost, TheHostDirectoryNamesTheInstallationThatIsEdited)
+{
+    const Installation other;
+    const QByteArray ownButtons = readFile(file(kButtonFile));
+    // Through a symlink, as a person may type it: the host finds its real place.
+    const QString link = host.top() + "/other-bin";
+    ASSERT_TRUE(QFile::link(other.top() + "/app/bin", link));
+    for (const QStringList& option :
+         {QStringList{"--host-dir=" + other.top() + "/app/bin"}, QStringList{"--host-dir", link}}) {
+        const QString key = "m_from_" + QString::number(option.size());
+        const Outcome added = run(QStringList{"add-button", key, "Far"} + option);
+        EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+        EXPECT_TRUE(other.root(kButtonFile).contains(key)) << option.join(' ').toStdString();
+        const Outcome shown = run(option + QStringList{"show"});
+        EXPECT_TRUE(shown.out.startsWith("Button group (" + other.file(kButtonFile) + ")"))
+            << shown.out.toStdString();
+        EXPECT_TRUE(shown.out.contains(key + ": \"Far\"")) << shown.out.toStdString();
+    }
+    EXPECT_EQ(readFile(file(kButtonFile)), ownButtons);
+
+    // The completion offers the keys of the host directory on the line.
+    if (!QStandardPaths::findExecutable("bash").isEmpty()) {
+        QProcess bash;
+        bash.start("bash", {"-c",
+                            "source \"$1\"; COMP_WORDS=(\"$2\" --host-dir \"$3\" remove-button "
+                            "m_f); COMP_CWORD=4; _navconf; printf '%s\\n' \"${COMPREPLY[@]}\"",
+                            "bash", NAVCONF_COMPLETION, host.top() + "/app/bin/navconf",
+                            other.top() + "/app/bin"});
+        ASSERT_TRUE(bash.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()), "m_from_1\nm_from_2\n");
+    }
+
+    const QByteArray otherButtons = readFile(other.file(kButtonFile));
+    for (const QStringList& wrong : {QStringList{"--host-dir=" + host.top() + "/nowhere"},
+                                     QStringList{"--host-dir="}, QStringList{"--host-dir"}}) {
+        const Outcome refused = run(QStringList{"add-button", "m_no", "No"} + wrong);
+        EXPECT_EQ(refused.exitCode, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.contains("--host-dir")) << refused.err.toStdString();
+    }
+    EXPECT_EQ(readFile(file(kButtonFile)), ownButtons);
+    EXPECT_EQ(readFile(other.file(kButtonFile)), otherButtons);
+}

@@ -29,9 +29,33 @@ QPair<int, int> lineAndColumn(const QByteArray& text, int offset)
 
 } // namespace
 
+// The application's property that holds the host directory: it lives as
+// long as the application that the tools hand around, and no longer.
+constexpr char kHostDirProperty[] = "navconfigHostDir";
+
+QString hostDir()
+{
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        const QString named = app->property(kHostDirProperty).toString();
+        return named.isEmpty() ? QCoreApplication::applicationDirPath() : named;
+    }
+    // Before the application, as after it, the executable's real place.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+}
+
+bool setHostDir(QCoreApplication& app, const QString& dir)
+{
+    const QFileInfo info(dir);
+    const QString canonical = info.canonicalFilePath();
+    if (dir.isEmpty() || !info.isDir() || canonical.isEmpty())
+        return false;
+    app.setProperty(kHostDirProperty, canonical);
+    return true;
+}
+
 QDir configDir()
 {
-    QDir dir(QCoreApplication::applicationDirPath());
+    QDir dir(hostDir());
     dir.cdUp();
     dir.cdUp();
     dir.cd(QStringLiteral("data"));
@@ -112,12 +136,19 @@ QTranslator* installTranslations(QCoreApplication& app, const QString& dir)
 {
     // Owned by the application, which outlives every CJsonOpt of the host.
     auto* translator = new QTranslator(&app);
-    const QString from =
-        dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../translations")
-                      : dir;
-    if (!translator->load(QLocale::system(), QStringLiteral("navconfig-examples"),
-                          QStringLiteral("_"), from) ||
-        !QCoreApplication::installTranslator(translator)) {
+    // Both places relative to the program, as CMake's install directories
+    // gave them when the tools were configured: a prefix moved whole keeps
+    // its translations, and the build tree has its own.
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QStringList from =
+        dir.isEmpty() ? QStringList{program + QStringLiteral(NAVCONFIG_TOOLS_TRANSLATIONS),
+                                    program + QStringLiteral(NAVCONFIG_BUILD_TRANSLATIONS)}
+                      : QStringList{dir};
+    const bool loaded = std::any_of(from.begin(), from.end(), [translator](const QString& path) {
+        return translator->load(QLocale::system(), QStringLiteral("navconfig-examples"),
+                                QStringLiteral("_"), path);
+    });
+    if (!loaded || !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return nullptr;
     }

@@ -3,8 +3,8 @@
 #define NAVCONFIG_EXAMPLES_CONFIGFILES_H
 
 // What both example hosts need to know about the two files beyond what the
-// library tells: where they lie, whether each loads and why not, and the
-// host's translations.
+// library tells: the host whose files they are, where they lie, whether each
+// loads and why not, and the tools' translations.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +16,20 @@
 
 namespace examples {
 
+// The directory of the host program whose files the tools edit: the one
+// that setHostDir() named (--host-dir), else the tool's own, where the
+// executable really lies. The tools answer the library's getCurModuleDir()
+// with it (HostModuleDir.cpp), so that the library and the tools' own
+// reading walk from the same place.
+QString hostDir();
+
+// Makes dir, which must exist, the host directory of app, as an absolute
+// path without symbolic links (what a host finds of its own executable).
+// Returns false, changing nothing, where dir is no directory.
+bool setHostDir(QCoreApplication& app, const QString& dir);
+
 // The directory in which the library looks for the files: data/model two
-// levels above the program, as the library walks it.
+// levels above the host directory, as the library walks it.
 QDir configDir();
 
 // "ButtonGroupWidget.json", "NavigationWidget.json".
@@ -42,7 +54,9 @@ FileStatus statusOf(const QString& name, Language language = Language::Interface
 
 // Installs the host's translations for the user's UI languages
 // (QLocale::system().uiLanguages(): LANGUAGE, LC_ALL, LANG), from dir, by
-// default translations/ beside the program's directory. The library names
+// default from where the tools' install puts them relative to the program
+// (share/navconfig-tools/translations of its prefix), else from the build
+// tree's translations/ beside the program's directory. The library names
 // its default button with QObject::tr(), so this comes before constructing
 // CJsonOpt. Returns the translator, owned by app, or null where none of the
 // languages has a translation.

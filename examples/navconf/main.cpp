@@ -882,6 +882,11 @@ const QList<Option>& options()
          QT_TRANSLATE_NOOP("navconf", "check's output: text (the default); json, a list of the "
                                       "findings; or sarif, a SARIF 2.1.0 log of them")},
         {"--json", QT_TRANSLATE_NOOP("navconf", "the same as --format=json")},
+        {"--host-dir=DIR",
+         QT_TRANSLATE_NOOP("navconf",
+                           "the directory of the host's program: the files are where that host "
+                           "finds them, in data/model two levels above it (by default, this "
+                           "program's own directory)")},
         {"-h, --help", QT_TRANSLATE_NOOP("navconf", "show this help and exit")},
         {"-v, --version", QT_TRANSLATE_NOOP("navconf", "show the version and exit")},
     };
@@ -954,6 +959,7 @@ struct CommandLine
 {
     bool force = false;
     Format format = Format::Text;
+    QString hostDir; // empty: the program's own
     bool help = false;
     bool version = false;
     QStringList arguments;
@@ -995,6 +1001,13 @@ CommandLine parseCommandLine(QStringList words)
                 line.error = translate("navconf",
                                        "unknown format \"%1\": --format takes text, json or sarif")
                                  .arg(format);
+        } else if (word == QLatin1String("--host-dir") || word.startsWith("--host-dir=")) {
+            if (word.contains(QLatin1Char('=')))
+                line.hostDir = word.mid(word.indexOf(QLatin1Char('=')) + 1);
+            else if (i + 1 < words.size())
+                line.hostDir = words.at(++i);
+            if (line.hostDir.isEmpty() && line.error.isEmpty())
+                line.error = translate("navconf", "--host-dir takes a directory");
         } else if (word == QLatin1String("-h") || word == QLatin1String("--help") ||
                    word == QLatin1String("-?")) {
             line.help = true;
@@ -1074,6 +1087,10 @@ int run()
     const CommandLine line = parseCommandLine(QCoreApplication::arguments());
     if (!line.error.isEmpty())
         return usageError(line.error);
+    // Before anything asks where the files are: the library asks it too.
+    if (!line.hostDir.isEmpty() && !setHostDir(*QCoreApplication::instance(), line.hostDir))
+        return usageError(
+            translate("navconf", "--host-dir: \"%1\" is no directory").arg(line.hostDir));
     if (line.help)
         return help({});
     if (line.version) {
@@ -1083,7 +1100,7 @@ int run()
 
     // Where data/model is missing the library's walk stops short of it (a
     // program in /usr/bin ends at /): say where the files would be.
-    QDir expected(QCoreApplication::applicationDirPath());
+    QDir expected(hostDir());
     expected.cdUp();
     expected.cdUp();
     if (!QFileInfo(expected.filePath(QStringLiteral("data/model"))).isDir())

@@ -3,7 +3,7 @@
 // installation it runs in, as its widgets show them, to edit and save
 // through navconfig.
 //
-//   navconfig-editor [--screenshot FILE]
+//   navconfig-editor [--host-dir DIR] [--screenshot FILE]
 //
 // Exit status: 0, or 1 where a screenshot could not be written, 2 for a
 // usage error.
@@ -39,10 +39,6 @@ int main(int argc, char** argv)
     EditorWindow::installQtTranslations(*app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QCoreApplication::translate(
-            "main", "Shows and edits the navigation tree and the button group in %1.")
-            .arg(QDir::toNativeSeparators(examples::configDir().path())));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption screenshot(
@@ -51,6 +47,14 @@ int main(int argc, char** argv)
             "main", "Render the window on the loaded configuration to a PNG file and exit."),
         QCoreApplication::translate("main", "FILE"));
     parser.addOption(screenshot);
+    const QCommandLineOption hostDir(
+        QStringLiteral("host-dir"),
+        QCoreApplication::translate("main",
+                                    "The directory of the host's program: the files are where "
+                                    "that host finds them (by default, this program's own "
+                                    "directory)."),
+        QCoreApplication::translate("main", "DIR"));
+    parser.addOption(hostDir);
     // The window system's own options, which QApplication takes out of the
     // command line later: known here, so that they are no usage error.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -72,10 +76,24 @@ int main(int argc, char** argv)
                                .arg(QString::fromLocal8Bit(argv[0]))));
         return kUsageError;
     }
+    const QString host = parser.value(hostDir);
+    if (parser.isSet(hostDir) && !examples::setHostDir(*app, host)) {
+        fprintf(stderr, "%s: %s\n", argv[0],
+                qPrintable(QCoreApplication::translate("main", "--host-dir: \"%1\" is no directory")
+                               .arg(host)));
+        return kUsageError;
+    }
+    // The help names the directory that this command line edits.
+    parser.setApplicationDescription(
+        QCoreApplication::translate(
+            "main", "Shows and edits the navigation tree and the button group in %1.")
+            .arg(QDir::toNativeSeparators(examples::configDir().path())));
     // Help and version: printed, and the program ends here.
     parser.process(QCoreApplication::arguments());
     app.reset();
     app.reset(new QApplication(argc, argv));
+    if (parser.isSet(hostDir))
+        examples::setHostDir(*app, host);
 
     QApplication::setApplicationDisplayName(QStringLiteral("navconfig editor"));
     // Before the configuration is loaded: it names the default button.

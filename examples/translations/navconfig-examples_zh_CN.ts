@@ -915,6 +915,18 @@ Your edits are still here; save again once the files can be written.</source>
         <source>Try &apos;%1 --help&apos;.</source>
         <translation>请尝试“%1 --help”。</translation>
     </message>
+    <message>
+        <source>The directory of the host&apos;s program: the files are where that host finds them (by default, this program&apos;s own directory).</source>
+        <translation>宿主程序所在的目录：文件位于该宿主查找它们的位置（默认为本程序自身所在的目录）。</translation>
+    </message>
+    <message>
+        <source>DIR</source>
+        <translation>目录</translation>
+    </message>
+    <message>
+        <source>--host-dir: &quot;%1&quot; is no directory</source>
+        <translation>--host-dir：“%1”不是目录</translation>
+    </message>
 </context>
 <context>
     <name>navconf</name>
@@ -1255,6 +1267,18 @@ option, missing or extra arguments, a field or value that the command does not t
   %1</source>
         <translation>已拒绝：保存会替换未载入的文件；请修复它，或使用 --force：
   %1</translation>
+    </message>
+    <message>
+        <source>the directory of the host&apos;s program: the files are where that host finds them, in data/model two levels above it (by default, this program&apos;s own directory)</source>
+        <translation>宿主程序所在的目录：文件位于该宿主查找它们的位置，即其上两级目录下的 data/model（默认为本程序自身所在的目录）</translation>
+    </message>
+    <message>
+        <source>--host-dir takes a directory</source>
+        <translation>--host-dir 需要一个目录</translation>
+    </message>
+    <message>
+        <source>--host-dir: &quot;%1&quot; is no directory</source>
+        <translation>--host-dir：“%1”不是目录</translation>
     </message>
 </context>
 </TS>

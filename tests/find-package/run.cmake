@@ -10,7 +10,9 @@
 #      test runs as root, installed with dpkg instead (and purged again);
 #   5. from a Qt 6 build, a Qt 5 build installed into the same prefix as 1.,
 #      which shares no file with it, and a host of each.
-# No installation of navconfig may hold the stand-ins. Expects BUILD_DIR,
+# No installation of navconfig may hold the stand-ins, but for the tools'
+# own directory (LIBDIR/navconfig-tools), which only their run path names;
+# the tools of 1. run from the moved prefix. Expects BUILD_DIR,
 # PROJECT_DIR, SOURCE_DIR, WORK_DIR, CXX, VERSION, QT_MAJOR and NAME (the
 # name of the library and its packages: navconfig, or navconfig-qt6), and
 # takes SYSTEM_INSTALL.
@@ -27,6 +29,7 @@ function(expect_files root)
         endif()
     endforeach()
     file(GLOB_RECURSE standins ${root}/*nuv_*)
+    list(FILTER standins EXCLUDE REGEX "/lib/([^/]+/)?navconfig-tools/libnuv_[a-z]+[.]so$")
     if(standins)
         message(FATAL_ERROR "host stand-ins installed: ${standins}")
     endif()
@@ -120,6 +123,28 @@ expect_files(${prefix} ${headers} lib/lib${NAME}.so.1 lib/cmake/${NAME}/${NAME}C
     lib/cmake/${NAME}/${NAME}ConfigVersion.cmake lib/pkgconfig/${NAME}.pc)
 consume(default ${prefix} lib)
 
+# The tools, where the tests' build has them, from the installed prefix
+# alone: the library and the stand-ins through their relative run path,
+# the translations relative to the program, the files through --host-dir.
+if(EXISTS ${prefix}/bin/navconf)
+    set(tool_host ${WORK_DIR}/tool-host)
+    file(MAKE_DIRECTORY ${tool_host}/app/bin)
+    file(COPY ${PROJECT_DIR}/examples/sample-config/NavigationWidget.json
+        DESTINATION ${tool_host}/data/model)
+    # Without a button file the library's default button, named in the
+    # user's language (show exits 1 for the missing file).
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LANGUAGE=en ${prefix}/bin/navconf
+        --host-dir=${tool_host}/app/bin show OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err)
+    if(NOT shown MATCHES "m_button1: \"Custom items\"" OR NOT shown MATCHES "Home")
+        message(FATAL_ERROR "the installed navconf shows:\n${shown}\n${shown_err}")
+    endif()
+    file(COPY ${PROJECT_DIR}/examples/sample-config/ButtonGroupWidget.json
+        DESTINATION ${tool_host}/data/model)
+    run(${prefix}/bin/navconf --host-dir ${tool_host}/app/bin check)
+    run(${prefix}/bin/navconfig-editor --version)
+    message(STATUS "installed tools: run from ${prefix}/bin, translated")
+endif()
+
 # 2. /usr with DESTDIR.
 set(usr_build ${WORK_DIR}/usr-build)
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${usr_build} -DCMAKE_INSTALL_PREFIX=/usr
@@ -152,14 +177,18 @@ if(NOT DEFINED ENV{DEB_BUILD_OPTIONS})
 endif()
 run(${PROJECT_DIR}/scripts/package.sh ${WORK_DIR}/dist)
 set(debs "")
+# The tools' two packages conflict: the Qt 5 one goes in with the rest, the
+# Qt 6 one must only have been built.
 set(packages libnavconfig1 libnavconfig-dev libnavconfig-qt6-1 libnavconfig-qt6-dev
-    libnavconfig-doc libnavconfig1-dbgsym libnavconfig-qt6-1-dbgsym)
-foreach(package ${packages})
+    libnavconfig-doc libnavconfig1-dbgsym libnavconfig-qt6-1-dbgsym navconfig-tools)
+foreach(package ${packages} navconfig-tools-qt6)
     file(GLOB deb ${WORK_DIR}/dist/${package}_*.deb)
     if(NOT deb)
         message(FATAL_ERROR "no ${package} package in ${WORK_DIR}/dist")
     endif()
-    list(APPEND debs ${deb})
+    if(NOT package STREQUAL "navconfig-tools-qt6")
+        list(APPEND debs ${deb})
+    endif()
 endforeach()
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(system_install OFF)
@@ -192,7 +221,9 @@ if(system_install AND NOT status MATCHES "(^|\n).[^n]")
         message(FATAL_ERROR "dpkg -i failed:\n${out}\n${err}")
     endif()
     expect_files(/usr ${headers} ${libdir}/lib${NAME}.so.1 ${libdir}/pkgconfig/${NAME}.pc
-        share/doc/libnavconfig-doc/html/index.html share/doc/libnavconfig-doc/html/host-contract.html)
+        share/doc/libnavconfig-doc/html/index.html share/doc/libnavconfig-doc/html/host-contract.html
+        bin/navconf bin/navconfig-editor)
+    run(/usr/bin/navconf --version)
     set(installed_ok OFF)
     # The packages go again whatever the host does.
     execute_process(COMMAND ${CMAKE_COMMAND} -DCXX=${CXX} -DWORK_DIR=${WORK_DIR}
@@ -210,7 +241,8 @@ else()
     endforeach()
     expect_files(${WORK_DIR}/unpacked/usr ${headers} ${libdir}/lib${NAME}.so.1
         share/doc/libnavconfig1/copyright share/doc/libnavconfig-qt6-1/copyright
-        share/doc/libnavconfig-doc/html/index.html)
+        share/doc/libnavconfig-doc/html/index.html bin/navconf bin/navconfig-editor
+        share/navconfig-tools/translations/navconfig-examples_zh_CN.qm)
     consume(package ${WORK_DIR}/unpacked/usr ${libdir})
 endif()
 if(system_install)
