@@ -350,7 +350,7 @@ TEST_F(FastReader, BoundsTheStructuralsThatSimdjsonFinds)
     inputs << generatedConfigFiles(5, 100);
     inputs << QByteArray(1000, ',') << QByteArray(999, '"') << "1 2 3 4 5 6 7 8 9 0"
            << "a\"b\"c\"d"
-           << R"("\"" "\\" 1"2"3)" << QByteArray("\x01\x02 \x7f\x00 x", 10);
+           << R"("\"" "\\" 1"2"3)" << QByteArray("\x01\x02 \x7f\x00 x", 7);
     const char alphabet[] = "{}[]:,\" \t\n\r\\a1-tYy_\x01\x7f\xe4\xbd\xa0";
     std::mt19937 random(27);
     for (int i = 0; i < 3000; ++i) {
