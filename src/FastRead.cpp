@@ -368,46 +368,54 @@ size_t structuralBound(const char* bytes, size_t size)
     // start a value: neither an operator nor white space (space, tab, LF,
     // CR), after an operator, white space, a quote or nothing; it then
     // drops what lies inside strings. Marked here, strings not dropped:
-    // every operator, every quote, and every byte but white space after one
-    // of those. Taking more bytes for operators only marks more, which lets
-    // one test find {}[] (and Y, _, y and DEL).
-    const auto kindOf = [](unsigned char c) {
-        using Byte = unsigned char;
-        // Sums, not ors, of the tests: g++ turns an or of them into a bit
-        // test on a 64-bit mask, which it does not vectorise.
-        const Byte op = Byte(Byte(Byte(c & 0xD9) == 0x59) + Byte(c == ':') + Byte(c == ','));
-        const Byte space = Byte(Byte(c == ' ') + Byte(Byte(c - '\t') < 2) + Byte(c == '\r'));
-        const Byte quote = Byte(c == '"');
-        // 1: marked; 2: a value may start after it; 4: not white space.
-        return Byte(Byte(op | quote) | Byte(Byte(op | space | quote) << 1) |
-                    Byte(Byte(space ^ 1) << 2));
+    // every operator and quote, and every byte but a space or LF after one
+    // of those or a byte up to 0x20. Each test takes in more bytes than
+    // simdjson's where that only marks more: one test for {}[] (which also
+    // takes Y, _, y and DEL), one for all bytes up to 0x20.
+    using Byte = unsigned char;
+    const auto isOperatorOrQuote = [](Byte c) {
+        return (c & 0xD9) == 0x59 || c == ':' || c == ',' || c == '"';
     };
-    const auto marked = [](unsigned char before, unsigned char kind) {
-        return static_cast<unsigned char>((kind | ((kind >> 2) & (before >> 1))) & 1);
+    const auto marked = [&](Byte before, Byte c) {
+        return isOperatorOrQuote(c) ||
+               ((isOperatorOrQuote(before) || before <= 0x20) && c != ' ' && c != '\n');
     };
-    const auto* const data = reinterpret_cast<const unsigned char*>(bytes);
-    // Blocks of a fixed size, whose count fits a byte, in loops without a
-    // remainder: what g++ vectorises at -O2.
-    constexpr size_t kBlock = 128;
-    unsigned char kinds[kBlock + 1];
-    kinds[kBlock] = 2; // nothing before the first byte
-    size_t count = 0;
-    size_t at = 0;
-    for (; at + kBlock <= size; at += kBlock) {
-        kinds[0] = kinds[kBlock];
-        for (size_t i = 0; i < kBlock; ++i)
-            kinds[i + 1] = kindOf(data[at + i]);
-        unsigned char inBlock = 0;
-        for (size_t i = 0; i < kBlock; ++i)
-            inBlock += marked(kinds[i], kinds[i + 1]);
-        count += inBlock;
+    if (size == 0)
+        return 0;
+    const auto* const data = reinterpret_cast<const Byte*>(bytes);
+    size_t count = 1; // the first byte, whatever it is
+    size_t at = 1;
+    // Sixteen bytes at a time in the compiler's vectors (SSE2 on x86-64,
+    // NEON on arm64): byte by byte, this look would cost as much as
+    // simdjson's whole stage 1.
+    using Vector = Byte __attribute__((vector_size(16)));
+    using Mask = signed char __attribute__((vector_size(16)));
+    const auto load = [](const Byte* from) {
+        Vector vector;
+        std::memcpy(&vector, from, sizeof vector);
+        return vector;
+    };
+    const auto operatorOrQuote = [](Vector v) {
+        return Mask((v & 0xD9) == 0x59) | Mask(v == ':') | Mask(v == ',') | Mask(v == '"');
+    };
+    // Up to 255 marks per byte of the sum, then added up.
+    constexpr size_t kVectorsPerSum = 255;
+    while (at + sizeof(Vector) <= size) {
+        Vector sum = {};
+        for (size_t n = 0; n < kVectorsPerSum && at + sizeof(Vector) <= size;
+             ++n, at += sizeof(Vector)) {
+            const Vector before = load(data + at - 1);
+            const Vector c = load(data + at);
+            const Mask startsAfter = operatorOrQuote(before) | Mask(before <= 0x20);
+            const Mask blank = Mask(c == ' ') | Mask(c == '\n');
+            // A mark is all ones: taking it away adds 1.
+            sum -= Vector(operatorOrQuote(c) | (startsAfter & ~blank));
+        }
+        for (size_t i = 0; i < sizeof(Vector); ++i)
+            count += sum[i];
     }
-    unsigned char before = kinds[kBlock];
-    for (; at < size; ++at) {
-        const unsigned char kind = kindOf(data[at]);
-        count += marked(before, kind);
-        before = kind;
-    }
+    for (; at < size; ++at)
+        count += marked(data[at - 1], data[at]) ? 1 : 0;
     return count;
 }
 
