@@ -495,20 +495,30 @@ bool FastReader::parse(QByteArray& content, element& root)
     // tape, a "," or ":" none, any other one; the root two more. A string
     // writes its length (4 bytes), its bytes (no more than lie before the
     // next structural) and a 0, and its copy stores a vector past its end.
+    // Counted for a small file, whose buffers come from the heap's top,
+    // like its index array; a larger one takes bounds of the count alone
+    // (at most two words a structural; its strings' bytes are fewer than
+    // the content's), whose untouched pages cost nothing where they are
+    // mapped on their own.
     const size_t structurals = parser.n_structural_indexes;
-    const uint32_t* const indexes = parser.structural_indexes.get();
     size_t tapeWords = 2 + 64;
     size_t stringBytes = 2 * simdjson::SIMDJSON_PADDING;
-    for (size_t i = 0; i < structurals; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[indexes[i]]);
-        const size_t next = i + 1 < structurals ? indexes[i + 1] : size;
-        if (c == '"')
-            stringBytes += 4 + (next - indexes[i]);
-        tapeWords += c == ',' || c == ':' ? 0
-                     : c == '{' || c == '}' || c == '[' || c == ']' || c == '"' || c == 't' ||
-                             c == 'f' || c == 'n'
-                         ? 1
-                         : 2;
+    if (size <= kScannedSize) {
+        const uint32_t* const indexes = parser.structural_indexes.get();
+        for (size_t i = 0; i < structurals; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[indexes[i]]);
+            const size_t next = i + 1 < structurals ? indexes[i + 1] : size;
+            if (c == '"')
+                stringBytes += 4 + (next - indexes[i]);
+            tapeWords += c == ',' || c == ':' ? 0
+                         : c == '{' || c == '}' || c == '[' || c == ']' || c == '"' || c == 't' ||
+                                 c == 'f' || c == 'n'
+                             ? 1
+                             : 2;
+        }
+    } else {
+        tapeWords += std::min(2 * structurals, size + 1);
+        stringBytes += std::min(size + 5 * structurals, 5 * size / 3);
     }
     m_document.tape.reset(new (std::nothrow) uint64_t[tapeWords]);
     m_document.string_buf.reset(new (std::nothrow) uint8_t[stringBytes]);

@@ -260,6 +260,9 @@ TEST_F(FastReader, ReadsDocumentsThatFillTheirBuffers)
         "{\"b\": {\"name\": \"" + QByteArray(100000, 'x') + "\"}}",
         "{\"b\": {\"name\": \"" + repeated("\\u00e9\\ud83d\\ude00\\n", 3000) + "\"}}",
         "[" + repeated("true", 3000) + "," + repeated("null", 3000) + "]",
+        // Past the size up to which the buffers are counted exactly.
+        "[" + repeated("1", 150000) + "]",
+        "{\"b\": {\"name\": \"" + repeated("\\u00e9\\\"", 40000) + "\"}}",
     };
     Counts counts;
     for (const QByteArray& json : rows) {
