@@ -183,13 +183,17 @@ CJsonOpt::CJsonOpt()
     // host that changes its working directory later still saves where it
     // loaded from. A save creates a missing file only in data/model.
     bool isModelDir = false;
+    navconfig::FileDescriptor modelDir;
     const QString dir = navconfig::configDirectory(
-        QString::fromStdString(nuv_public::CFileUtil::getCurModuleDir()), isModelDir);
+        QString::fromStdString(nuv_public::CFileUtil::getCurModuleDir()), isModelDir, &modelDir);
     const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 
     // One deadline for both files, which Qt's loader, reading again what
-    // the fast reader cannot prove that Qt reads alike, shares.
+    // the fast reader cannot prove that Qt reads alike, shares; the
+    // directory that the walk opened is where both are looked up.
     navconfig::LoadContext context;
+    if (modelDir.isOpen())
+        context.adoptDirectory(dir, std::move(modelDir));
     navconfig::FastReader reader;
     FileState buttons =
         navconfig::readFileState(prefix + QLatin1String("ButtonGroupWidget.json"), context);

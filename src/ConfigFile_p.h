@@ -140,6 +140,9 @@ public:
     LoadContext& operator=(const LoadContext&) = delete;
 
     const Deadline& deadline() const { return m_deadline; }
+    // The directory at dirPath, opened for lookups as the walk opens it
+    // (configDirectory's), for the loads of the files in it.
+    void adoptDirectory(const QString& dirPath, FileDescriptor dir);
 
 private:
     friend FileState readFileState(const QString& path, LoadContext& context);

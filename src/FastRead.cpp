@@ -362,66 +362,177 @@ qsizetype roomBehind(const QByteArray& content)
 #endif
 }
 
+size_t structuralBound(const char* bytes, size_t size)
+{
+    // simdjson's stage 1 marks an operator ({}[]:,) and a byte that may
+    // start a value: neither an operator nor white space (space, tab, LF,
+    // CR), after an operator, white space, a quote or nothing; it then
+    // drops what lies inside strings. Marked here, strings not dropped:
+    // every operator and quote, and every byte but a space or LF after one
+    // of those or a byte up to 0x20. Each test takes in more bytes than
+    // simdjson's where that only marks more: one test for {}[] (which also
+    // takes Y, _, y and DEL), one for all bytes up to 0x20.
+    using Byte = unsigned char;
+    const auto isOperatorOrQuote = [](Byte c) {
+        return (c & 0xD9) == 0x59 || c == ':' || c == ',' || c == '"';
+    };
+    const auto marked = [&](Byte before, Byte c) {
+        return isOperatorOrQuote(c) ||
+               ((isOperatorOrQuote(before) || before <= 0x20) && c != ' ' && c != '\n');
+    };
+    if (size == 0)
+        return 0;
+    const auto* const data = reinterpret_cast<const Byte*>(bytes);
+    size_t count = 1; // the first byte, whatever it is
+    size_t at = 1;
+    // Sixteen bytes at a time in the compiler's vectors (SSE2 on x86-64,
+    // NEON on arm64): byte by byte, this look would cost as much as
+    // simdjson's whole stage 1.
+    using Vector = Byte __attribute__((vector_size(16)));
+    using Mask = signed char __attribute__((vector_size(16)));
+    const auto load = [](const Byte* from) {
+        Vector vector;
+        std::memcpy(&vector, from, sizeof vector);
+        return vector;
+    };
+    const auto operatorOrQuote = [](Vector v) {
+        return Mask((v & 0xD9) == 0x59) | Mask(v == ':') | Mask(v == ',') | Mask(v == '"');
+    };
+    // Up to 255 marks per byte of the sum, then added up.
+    constexpr size_t kVectorsPerSum = 255;
+    while (at + sizeof(Vector) <= size) {
+        Vector sum = {};
+        for (size_t n = 0; n < kVectorsPerSum && at + sizeof(Vector) <= size;
+             ++n, at += sizeof(Vector)) {
+            const Vector before = load(data + at - 1);
+            const Vector c = load(data + at);
+            const Mask startsAfter = operatorOrQuote(before) | Mask(before <= 0x20);
+            const Mask blank = Mask(c == ' ') | Mask(c == '\n');
+            // A mark is all ones: taking it away adds 1.
+            sum -= Vector(operatorOrQuote(c) | (startsAfter & ~blank));
+        }
+        for (size_t i = 0; i < sizeof(Vector); ++i)
+            count += sum[i];
+    }
+    for (; at < size; ++at)
+        count += marked(data[at - 1], data[at]) ? 1 : 0;
+    return count;
+}
+
+namespace {
+
+// The structural index array is simdjson's to size, by the bytes (4 a
+// byte); its capacity is what its stage 1 checks the input against. This
+// reader sizes the array by structuralBound instead, and states the
+// input's size as the capacity: the one member that simdjson keeps from
+// its users, reached as its subclasses reach it.
+struct ParserCapacity : simdjson::internal::dom_parser_implementation
+{
+    static size_t& of(simdjson::internal::dom_parser_implementation& parser)
+    {
+        return parser.*(&ParserCapacity::_capacity);
+    }
+};
+
+} // namespace
+
 FastRead FastReader::unsure()
 {
     m_parser = simdjson::dom::parser();
     m_document = simdjson::dom::document();
-    m_tapeWords = 0;
-    m_stringBytes = 0;
-    m_padded = QByteArray();
     return FastRead::Unsure;
 }
 
-bool FastReader::parse(const QByteArray& content, element& root)
+FastReader::Parsed::~Parsed()
+{
+    m_reader.m_document = simdjson::dom::document();
+}
+
+bool FastReader::parse(QByteArray& content, element& root)
 {
     const auto size = size_t(content.size());
-    // The one buffer that is sized by the bytes: the structural indexes,
-    // which stage 1 fills before anything is counted.
-    if (!m_parser.implementation || m_parser.capacity() < size ||
-        m_parser.max_depth() != kMaxDepth) {
-        if (m_parser.allocate(std::max(size, simdjson::dom::MINIMAL_DOCUMENT_CAPACITY),
-                              kMaxDepth) != simdjson::SUCCESS)
-            return false;
-        adviseHugePages(m_parser.implementation->structural_indexes.get(), size * sizeof(uint32_t));
-    }
     // simdjson reads up to SIMDJSON_PADDING bytes past the end; the file
     // layer leaves that room behind what it reads, and other content is
     // copied into a buffer that has it.
     const char* bytes = content.constData();
     if (roomBehind(content) < qsizetype(simdjson::SIMDJSON_PADDING)) {
-        if (size_t(m_padded.size()) < size + simdjson::SIMDJSON_PADDING)
-            m_padded.resize(int(size + simdjson::SIMDJSON_PADDING));
-        std::memcpy(m_padded.data(), bytes, size);
-        bytes = m_padded.constData();
+        QByteArray padded(int(size + simdjson::SIMDJSON_PADDING), Qt::Uninitialized);
+        std::memcpy(padded.data(), bytes, size);
+        content = padded;
+        bytes = content.constData();
+    }
+    // Every buffer of the parse sized by what the document needs, not by
+    // what a document of its size could: simdjson's own sizes (4 bytes of
+    // structural indexes, 8 of tape and 5/3 of string room a byte) are
+    // mostly never touched, yet they push the maps, built after them, past
+    // the 128 KiB that glibc keeps on top of its heap; each load then has
+    // the pages trimmed at its end and faults them in again.
+    if (!m_parser.implementation || m_parser.max_depth() != kMaxDepth) {
+        if (m_parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth) !=
+            simdjson::SUCCESS)
+            return false;
     }
     simdjson::internal::dom_parser_implementation& parser = *m_parser.implementation;
+    // The indexes of a small file are bounded by a look at its bytes: its
+    // array, sized by the bytes, would come from the top of the heap and
+    // push what follows past the kept 128 KiB. From kScannedSize on, the
+    // look costs more than it saves (measured at 1,000 entries): an array
+    // of 1 MiB and more is mapped on its own, or glibc's thresholds have
+    // grown past it, and its untouched pages cost nothing.
+    constexpr size_t kScannedSize = size_t(256) << 10;
+    const size_t structuralRoom =
+        (size <= kScannedSize ? std::min(structuralBound(bytes, size), size) : size) +
+        kStructuralSlack;
+    parser.structural_indexes.reset(new (std::nothrow) uint32_t[structuralRoom]);
+    if (!parser.structural_indexes)
+        return false;
+    adviseHugePages(parser.structural_indexes.get(), structuralRoom * sizeof(uint32_t));
+    ParserCapacity::of(parser) = size;
     const auto* const input = reinterpret_cast<const uint8_t*>(bytes);
     if (parser.stage1(input, size, simdjson::stage1_mode::regular) != simdjson::SUCCESS)
         return false;
-    // The document sized by what stage 1 found rather than by the bytes, as
-    // simdjson's own parse sizes it (8 bytes of tape and 5/3 of string room
-    // per byte): fewer pages to fault in and give back on every load. Each
-    // structural character or value writes at most two words of tape (a
-    // number), the root two more. A string writes its length (4 bytes), at
-    // most its bytes in the file and a terminating 0, and its copy stores a
-    // vector past its end; the strings' bytes are fewer than the content's.
-    // simdjson's own bounds hold too; the smaller of the two is taken.
+    // What stage 2 writes, structural by structural: a number two words of
+    // tape, a "," or ":" none, any other one; the root two more. A string
+    // writes its length (4 bytes), its bytes (no more than lie before the
+    // next structural) and a 0, and its copy stores a vector past its end.
+    // Counted for a small file, whose buffers come from the heap's top,
+    // like its index array; a larger one takes bounds of the count alone
+    // (at most two words a structural; its strings' bytes are fewer than
+    // the content's), whose untouched pages cost nothing where they are
+    // mapped on their own.
     const size_t structurals = parser.n_structural_indexes;
-    const size_t tapeWords = std::min(2 * structurals + 2 + 64, size + 3 + 64);
-    const size_t stringBytes = std::min(size + 5 * structurals + 2 * simdjson::SIMDJSON_PADDING,
-                                        5 * size / 3 + 2 * simdjson::SIMDJSON_PADDING);
-    if (m_tapeWords < tapeWords) {
-        m_document.tape.reset(new (std::nothrow) uint64_t[tapeWords]);
-        m_tapeWords = m_document.tape ? tapeWords : 0;
-        adviseHugePages(m_document.tape.get(), m_tapeWords * sizeof(uint64_t));
+    size_t tapeWords = 2 + 64;
+    size_t stringBytes = 2 * simdjson::SIMDJSON_PADDING;
+    if (size <= kScannedSize) {
+        const uint32_t* const indexes = parser.structural_indexes.get();
+        for (size_t i = 0; i < structurals; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[indexes[i]]);
+            const size_t next = i + 1 < structurals ? indexes[i + 1] : size;
+            if (c == '"')
+                stringBytes += 4 + (next - indexes[i]);
+            tapeWords += c == ',' || c == ':' ? 0
+                         : c == '{' || c == '}' || c == '[' || c == ']' || c == '"' || c == 't' ||
+                                 c == 'f' || c == 'n'
+                             ? 1
+                             : 2;
+        }
+    } else {
+        tapeWords += std::min(2 * structurals, size + 1);
+        stringBytes += std::min(size + 5 * structurals, 5 * size / 3);
     }
-    if (m_stringBytes < stringBytes) {
-        m_document.string_buf.reset(new (std::nothrow) uint8_t[stringBytes]);
-        m_stringBytes = m_document.string_buf ? stringBytes : 0;
-        adviseHugePages(m_document.string_buf.get(), m_stringBytes);
-    }
-    if (m_tapeWords == 0 || m_stringBytes == 0 || parser.stage2(m_document) != simdjson::SUCCESS)
+    m_document.tape.reset(new (std::nothrow) uint64_t[tapeWords]);
+    m_document.string_buf.reset(new (std::nothrow) uint8_t[stringBytes]);
+    if (!m_document.tape || !m_document.string_buf)
         return false;
+    adviseHugePages(m_document.tape.get(), tapeWords * sizeof(uint64_t));
+    adviseHugePages(m_document.string_buf.get(), stringBytes);
+    if (parser.stage2(m_document) != simdjson::SUCCESS)
+        return false;
+    // The indexes and the bytes are done with: the maps, built next, take
+    // their room.
+    parser.structural_indexes.reset();
+    ParserCapacity::of(parser) = 0;
+    content = QByteArray();
     root = m_document.root();
     // Qt rejects a scalar root.
     const element_type type = root.type();
@@ -429,12 +540,12 @@ bool FastReader::parse(const QByteArray& content, element& root)
            !holdsZeroDouble(m_document);
 }
 
-FastRead FastReader::readButtonFile(const QByteArray& content, QString& separatorPath,
-                                    ButtonMap& buttons)
+FastRead FastReader::readButtonFile(QByteArray content, QString& separatorPath, ButtonMap& buttons)
 {
     element root;
     if (!parse(content, root))
         return unsure();
+    const Parsed parsed(*this);
     if (root.type() != element_type::OBJECT)
         return FastRead::Loaded;
     // Filled apart, so that Unsure leaves the maps as they were.
@@ -468,11 +579,12 @@ FastRead FastReader::readButtonFile(const QByteArray& content, QString& separato
     return FastRead::Loaded;
 }
 
-FastRead FastReader::readNavigationFile(const QByteArray& content, NavMap& nav)
+FastRead FastReader::readNavigationFile(QByteArray content, NavMap& nav)
 {
     element root;
     if (!parse(content, root))
         return unsure();
+    const Parsed parsed(*this);
     if (root.type() != element_type::OBJECT)
         return FastRead::Loaded;
     const std::string_view names[] = {"items"};
@@ -495,16 +607,22 @@ FastRead FastReader::readNavigationFile(const QByteArray& content, NavMap& nav)
 
 FastRead FastReader::checkParses(const QByteArray& content)
 {
+    QByteArray bytes = content;
     element root;
-    return parse(content, root) ? FastRead::Loaded : unsure();
+    if (!parse(bytes, root))
+        return unsure();
+    const Parsed parsed(*this);
+    return FastRead::Loaded;
 }
 
 FastRead FastReader::readConfigure(const QByteArray& content, QJsonObject& configure,
                                    bool& holdsEntries)
 {
     element root;
-    if (!parse(content, root))
+    QByteArray bytes = content;
+    if (!parse(bytes, root))
         return unsure();
+    const Parsed parsed(*this);
     if (root.type() != element_type::OBJECT) {
         configure = QJsonObject();
         holdsEntries = false;

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -258,6 +260,9 @@ TEST_F(FastReader, ReadsDocumentsThatFillTheirBuffers)
         "{\"b\": {\"name\": \"" + QByteArray(100000, 'x') + "\"}}",
         "{\"b\": {\"name\": \"" + repeated("\\u00e9\\ud83d\\ude00\\n", 3000) + "\"}}",
         "[" + repeated("true", 3000) + "," + repeated("null", 3000) + "]",
+        // Past the size up to which the buffers are counted exactly.
+        "[" + repeated("1", 150000) + "]",
+        "{\"b\": {\"name\": \"" + repeated("\\u00e9\\\"", 40000) + "\"}}",
     };
     Counts counts;
     for (const QByteArray& json : rows) {
@@ -332,4 +337,57 @@ TEST_F(FastReader, TheFastReaderReadsAsQtOnEveryInput)
                 counts.unsure);
     EXPECT_GT(counts.loaded, int(inputs.size()) / 2);
     EXPECT_GT(counts.unsure, 0);
+}
+
+// The reader sizes simdjson's structural index array by structuralBound, so
+// a bound below what simdjson's stage 1 writes would be a write past the
+// array. Held against stage 1 itself, on inputs whose every byte it may
+// mark (operators, white space and scalars in every order, control bytes,
+// escaped and unclosed quotes, invalid UTF-8) and on the public test cases.
+TEST_F(FastReader, BoundsTheStructuralsThatSimdjsonFinds)
+{
+    QList<QByteArray> inputs;
+    const QDir cases(QStringLiteral(NAVCONFIG_CORPUS_DIR "/json-test-suite/test_parsing"));
+    for (const QString& name : cases.entryList({"*.json"}, QDir::Files))
+        inputs << readFile(cases.filePath(name));
+    inputs << generatedConfigFiles(5, 100);
+    inputs << QByteArray(1000, ',') << QByteArray(999, '"') << "1 2 3 4 5 6 7 8 9 0"
+           << "a\"b\"c\"d"
+           << R"("\"" "\\" 1"2"3)" << QByteArray("\x01\x02 \x7f\x00 x", 7);
+    const char alphabet[] = "{}[]:,\" \t\n\r\\a1-tYy_\x01\x7f\xe4\xbd\xa0";
+    std::mt19937 random(27);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bytes(int(random() % 300), Qt::Uninitialized);
+        for (char& c : bytes)
+            c = alphabet[random() % (sizeof alphabet - 1)];
+        inputs << bytes;
+    }
+    simdjson::dom::parser parser;
+    size_t overshoot = 0;
+    for (const QByteArray& bytes : inputs) {
+        if (bytes.isEmpty())
+            continue;
+        SCOPED_TRACE(bytes.left(100).toStdString());
+        const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+        ASSERT_EQ(parser.allocate(padded.size()), simdjson::SUCCESS);
+        // What stage 1 wrote, whether it succeeds or not (an unclosed
+        // string fails it after its indexes are written): every entry that
+        // no longer holds the mark.
+        uint32_t* const indexes = parser.implementation->structural_indexes.get();
+        const size_t entries = (padded.size() + 63) / 64 * 64 + 2 + 7;
+        std::fill(indexes, indexes + entries, UINT32_MAX);
+        [[maybe_unused]] const auto result =
+            parser.implementation->stage1(reinterpret_cast<const uint8_t*>(padded.data()),
+                                          padded.size(), simdjson::stage1_mode::regular);
+        size_t written = entries;
+        while (written > 0 && indexes[written - 1] == UINT32_MAX)
+            --written;
+        const size_t bound = navconfig::structuralBound(bytes.constData(), size_t(bytes.size()));
+        EXPECT_LE(written, bound + navconfig::kStructuralSlack);
+        if (result == simdjson::SUCCESS) {
+            EXPECT_LE(parser.implementation->n_structural_indexes, bound);
+            overshoot = std::max(overshoot, written - parser.implementation->n_structural_indexes);
+        }
+    }
+    std::printf("stage 1 wrote at most %zu entries past its count\n", overshoot);
 }

@@ -238,3 +238,54 @@ TEST_F(PathWalk, OnlyAMissingStepStopsTheWalkToDataModel)
               dir.root() + "/missing/a/b");
     EXPECT_FALSE(isModelDir);
 }
+
+// The walk to data/model in one open, which the construction takes, finds
+// what the walk step by step finds, and opens the directory only where no
+// symlink lies on the way: a link in the module's path or in data/model,
+// a missing step, a module directory near the root.
+TEST_F(PathWalk, TheOneOpenWalkFindsWhatTheStepsFind)
+{
+    QTemporaryDir tmp;
+    const QString top = tmp.path();
+    const struct
+    {
+        const char* name;
+        const char* make; // directories to make below top, ';'-separated
+        const char* link; // "at=target", relative to top, or ""
+        const char* module;
+        bool opened;
+    } rows[] = {
+        {"plain", "p/a/b;p/data/model", "", "p/a/b", true},
+        {"module dir through a link", "l/x/b;l/data/model", "l/a=x", "l/a/b", false},
+        {"model a link", "m/a/b;m/data/elsewhere", "m/data/model=elsewhere", "m/a/b", false},
+        {"no model", "n/a/b;n/data", "", "n/a/b", false},
+        {"no data", "d/a/b;d/model", "", "d/a/b", false},
+        {"missing module dir", "g/data/model", "", "g/a/b", false},
+        {"module dir a dot path", "t/a/b;t/data/model", "", "t/a/./b/", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString& made : QString(row.make).split(';'))
+            ASSERT_TRUE(QDir().mkpath(top + "/" + made));
+        if (row.link[0] != '\0') {
+            const QStringList link = QString(row.link).split('=');
+            ASSERT_EQ(
+                ::symlink(native(link[1]).constData(), native(top + "/" + link[0]).constData()), 0);
+        }
+        const QString module = top + "/" + row.module;
+        bool stepsFoundModel = false;
+        const QString bySteps = navconfig::configDirectory(module, stepsFoundModel);
+        bool foundModel = false;
+        navconfig::FileDescriptor opened;
+        EXPECT_EQ(navconfig::configDirectory(module, foundModel, &opened), bySteps);
+        EXPECT_EQ(foundModel, stepsFoundModel);
+        EXPECT_EQ(opened.isOpen(), row.opened);
+        if (!opened.isOpen())
+            continue;
+        struct stat byFd = {};
+        struct stat byPath = {};
+        ASSERT_EQ(::fstat(opened.get(), &byFd), 0);
+        ASSERT_EQ(::stat(native(bySteps).constData(), &byPath), 0);
+        EXPECT_EQ(byFd.st_ino, byPath.st_ino);
+    }
+}

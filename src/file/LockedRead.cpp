@@ -147,15 +147,19 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
     // waited reads the file that the save it waited for left there. A load
     // that did not wait reads the file it opened: whole, since no save
     // writes it in place without the lock, and as it stood when the load
-    // began.
+    // began. It takes the walk's look at the name for its size, which only
+    // tells the read how much to ask for first; an object that took the
+    // regular file's place since then (a FIFO or a directory: no one but
+    // root can make a device) fails the read, and the load starts again.
     // Only a proven replacement starts again: a failing call is an error
     // that may last, and the deadline is no reason to spin on it.
-    if (::fstat(fd.get(), &state.info) != 0) {
-        state.error = errno;
-        state.kind = FileState::Inaccessible;
-        return Opened::Done;
-    }
-    if (forSave || waited) {
+    const bool checked = forSave || waited;
+    if (checked) {
+        if (::fstat(fd.get(), &state.info) != 0) {
+            state.error = errno;
+            state.kind = FileState::Inaccessible;
+            return Opened::Done;
+        }
         switch (checkName(at.dir(), at.name.constData(), state.info)) {
         case NameCheck::Leads: break;
         case NameCheck::Elsewhere: return Opened::Changed;
@@ -164,11 +168,14 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
             state.kind = FileState::Inaccessible;
             return Opened::Done;
         }
+        state.kind = kindOf(state.info);
+        if (state.kind != FileState::Regular)
+            return Opened::Changed;
     }
-    state.kind = kindOf(state.info);
-    if (state.kind != FileState::Regular)
-        return Opened::Changed;
     state.kind = readContent(fd.get(), state.info.st_size, deadline, state.content, state.error);
+    if (!checked && state.kind == FileState::Inaccessible &&
+        (state.error == ESPIPE || state.error == EISDIR))
+        return Opened::Changed;
     if (state.kind == FileState::Regular && !fitsLoadBudget(state.content)) {
         state.kind = FileState::TooLarge;
         state.content.clear();
@@ -179,6 +186,14 @@ Opened openAndRead(const Location& at, bool forSave, const Deadline& deadline, F
 LoadContext::LoadContext() = default;
 LoadContext::LoadContext(const Deadline& deadline) : m_deadline(deadline) { }
 LoadContext::~LoadContext() = default;
+
+void LoadContext::adoptDirectory(const QString& dirPath, FileDescriptor dir)
+{
+    m_dirPath = QFile::encodeName(dirPath);
+    m_dir = std::move(dir);
+    if (::fstat(m_dir.get(), &m_dirInfo) != 0)
+        m_dirInfo = {};
+}
 
 FileState readFileState(const QString& path, LoadContext& context)
 {

@@ -232,9 +232,39 @@ void locate(const QByteArray& path, DirectoryUse use, Location& at)
     }
 }
 
-QString configDirectory(const QString& moduleDir, bool& isModelDir)
+QString configDirectory(const QString& moduleDir, bool& isModelDir, FileDescriptor* opened)
 {
     QString dir = QDir::cleanPath(QDir(moduleDir).absolutePath());
+    // The parent as the walk takes it: by the path's text.
+    const auto parentOf = [](const QString& path) {
+        const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+        if (slash < 0 || path == QLatin1String("/"))
+            return QString();
+        return slash == 0 ? QStringLiteral("/") : path.left(slash);
+    };
+    const auto childOf = [](const QString& path, const char* step) {
+        return path == QLatin1String("/") ? QLatin1Char('/') + QLatin1String(step)
+                                          : path + QLatin1Char('/') + QLatin1String(step);
+    };
+    // Where the module's directory, the two steps up and data/model all
+    // exist without a symlink anywhere on the way, the text's parents are
+    // the directories' own, and every step below would be taken: one open
+    // of moduleDir/../../data/model proves that, and is the directory that
+    // the load reads from. Anything else (a symlink, a missing step, an
+    // error) takes the walk below, step by step.
+    if (opened != nullptr) {
+        const QByteArray throughModule =
+            QFile::encodeName(childOf(childOf(childOf(childOf(dir, ".."), ".."), "data"), "model"));
+        const int fd = openWithoutLinks(throughModule, O_PATH);
+        if (fd >= 0) {
+            *opened = FileDescriptor(fd);
+            QString top = dir;
+            for (int up = 0; up < 2 && !parentOf(top).isEmpty(); ++up)
+                top = parentOf(top);
+            isModelDir = true;
+            return childOf(childOf(top, "data"), "model");
+        }
+    }
     // Whether the step to path can be taken: only a directory that the
     // system says is not there stops it.
     const auto canStep = [](const QString& path) {
@@ -244,11 +274,8 @@ QString configDirectory(const QString& moduleDir, bool& isModelDir)
         return S_ISDIR(info.st_mode);
     };
     for (int up = 0; up < 2; ++up) {
-        const int slash = int(dir.lastIndexOf(QLatin1Char('/')));
-        if (slash < 0 || dir == QLatin1String("/"))
-            break;
-        const QString parent = slash == 0 ? QStringLiteral("/") : dir.left(slash);
-        if (!canStep(parent))
+        const QString parent = parentOf(dir);
+        if (parent.isEmpty() || !canStep(parent))
             break;
         dir = parent;
     }
@@ -256,9 +283,7 @@ QString configDirectory(const QString& moduleDir, bool& isModelDir)
     // and model/ is looked for there.
     int taken = 0;
     for (const char* step : {"data", "model"}) {
-        const QString next = dir == QLatin1String("/")
-                                 ? QLatin1Char('/') + QLatin1String(step)
-                                 : dir + QLatin1Char('/') + QLatin1String(step);
+        const QString next = childOf(dir, step);
         if (canStep(next)) {
             dir = next;
             ++taken;

@@ -67,8 +67,11 @@ void locate(const QByteArray& path, DirectoryUse use, Location& at);
 // system says does not exist (ENOENT, ENOTDIR, or no directory there) is not
 // taken; a step that fails otherwise (EIO) is taken all the same, so that a
 // passing error does not move the files elsewhere. isModelDir tells whether
-// all of data/model was found.
-QString configDirectory(const QString& moduleDir, bool& isModelDir);
+// all of data/model was found. Where opened is given, it receives data/model
+// opened for lookups as locate opens a home directory, where the whole way
+// holds no symlink (it is left closed otherwise).
+QString configDirectory(const QString& moduleDir, bool& isModelDir,
+                        FileDescriptor* opened = nullptr);
 
 } // namespace navconfig
 
