@@ -70,8 +70,15 @@ int main(int argc, char** argv)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    if (!parser.parse(QCoreApplication::arguments())) {
-        fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(parser.errorText()),
+    // The editor takes no arguments but its options: a stray word (a file
+    // name, a mistyped option value) is a usage error, not ignored.
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString error = !parsed
+                                  ? parser.errorText()
+                                  : QCoreApplication::translate("main", "Unexpected argument '%1'.")
+                                        .arg(parser.positionalArguments().constFirst());
+        fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(error),
                 qPrintable(QCoreApplication::translate("main", "Try '%1 --help'.")
                                .arg(QString::fromLocal8Bit(argv[0]))));
         return kUsageError;
