@@ -5,8 +5,8 @@
 //
 //   navconfig-editor [--host-dir DIR] [--screenshot FILE]
 //
-// Exit status: 0, or 1 where a screenshot could not be written, 2 for a
-// usage error.
+// Exit status: 0, or 1 where a screenshot or the help could not be
+// written, 2 for a usage error.
 
 #include "ConfigFiles.h"
 #include "EditorWindow.h"
@@ -17,7 +17,9 @@
 #include <QCommandLineParser>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -39,8 +41,8 @@ int main(int argc, char** argv)
     EditorWindow::installQtTranslations(*app);
 
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QCoreApplication::translate(
@@ -95,7 +97,22 @@ int main(int argc, char** argv)
         QCoreApplication::translate(
             "main", "Shows and edits the navigation tree and the button group in %1.")
             .arg(QDir::toNativeSeparators(examples::configDir().path())));
-    // Help and version: printed, and the program ends here.
+    // Help and version: printed, and the program ends here; output that did
+    // not reach its file (a full disk, a closed pipe) is a failure, as it is
+    // for navconf. --help-all is Qt's to print.
+    if (parser.isSet(help) || parser.isSet(version)) {
+        const QString text = parser.isSet(help)
+                                 ? parser.helpText()
+                                 : QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                       QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        const QByteArray bytes = text.toLocal8Bit();
+        const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
+                                 size_t(bytes.size()) &&
+                             std::fflush(stdout) == 0 && !std::ferror(stdout);
+        if (!written)
+            std::fprintf(stderr, "%s: %s\n", argv[0], std::strerror(errno));
+        return written ? 0 : 1;
+    }
     parser.process(QCoreApplication::arguments());
     app.reset();
     app.reset(new QApplication(argc, argv));

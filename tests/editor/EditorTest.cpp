@@ -1121,4 +1121,21 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
             QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
         EXPECT_TRUE(said.contains(row.says)) << said.toStdString();
     }
+
+    // Help that did not reach its file is a failure, as for navconf.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("LANGUAGE", "");
+        environment.insert("LC_ALL", "C");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        editor.setProcessEnvironment(environment);
+        editor.setStandardOutputFile("/dev/full");
+        editor.start(NAVCONFIG_EDITOR_FILE, {option});
+        ASSERT_TRUE(editor.waitForFinished(30000));
+        EXPECT_EQ(editor.exitCode(), 1);
+        EXPECT_TRUE(editor.readAllStandardError().contains("No space left on device"));
+    }
 }
