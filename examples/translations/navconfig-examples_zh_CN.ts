@@ -979,7 +979,7 @@ Your edits are still here; save again once the files can be written.</source>
     <message numerus="yes">
         <source>%1 loads, but not as written in %n {place|places}; an edit that saves it is refused without --force</source>
         <translation>
-            <numerusform>%1 可以载入，但有 %n 处与文件所写不同；不加 --force 时，会保存它的编辑将被拒绝</numerusform>
+            <numerusform>%1 可以载入，但有 %n 处与文件所写不同；不加 --force 时，凡是会保存此文件的编辑都会被拒绝</numerusform>
         </translation>
     </message>
     <message>
