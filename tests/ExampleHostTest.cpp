@@ -233,6 +233,55 @@ TEST_F(ExampleHost, BadArgumentsChangeNoFile)
     EXPECT_EQ(run({"--version"}).out, "navconf " NAVCONFIG_VERSION_STRING "\n");
 }
 
+// The command line is read before the files are weighed: a usage error is
+// exit 2 and a missing entry or button exit 1, never a refusal, whether the
+// files load as written, otherwise than written, or not at all.
+TEST_F(ExampleHost, AWrongCommandLineIsNoRefusalWhateverTheFilesHold)
+{
+    struct Files
+    {
+        const char* name;
+        QByteArray buttons;
+        QByteArray nav;
+    } const variants[] = {
+        {"flagged", "{\"m_button1\": {\"nmae\": \"Reports\", \"used\": 1}}\n",
+         "{\"items\": [{\"name\": \"a\", \"items\": [{\"name\": \"b\", \"items\": [{\"name\": "
+         "\"c\", \"items\": [{\"name\": \"d\"}]}]}]}]}\n"},
+        {"broken", "{\"m_button1\": {\"name\": \"Reports\" \"used\": 1}}\n",
+         "{\"items\": [{\"name\": \"a\",}]}\n"},
+    };
+    struct Row
+    {
+        QStringList args;
+        int exitCode;
+    } const rows[] = {
+        {{"add-entry"}, 2},
+        {{"add-entry", "-1"}, 2},
+        {{"set-entry", "zero", "name", "x"}, 2},
+        {{"set-entry", "0", "name"}, 2},
+        {{"set-button", "m_button1", "used", "1.5"}, 2},
+        {{"set-button", "m_button1", "colour", "red"}, 2},
+        {{"add-button", "separator", "reserved"}, 2},
+        {{"remove-button"}, 2},
+        {{"set-separator", "a", "b"}, 2},
+        {{"save", "now"}, 2},
+        {{"remove-entry", "99"}, 1},
+        {{"remove-button", "m_button9"}, 1},
+    };
+    for (const Files& variant : variants) {
+        writeFile(file(kButtonFile), variant.buttons);
+        writeFile(file(kNavFile), variant.nav);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(variant.name) + ": " + row.args.join(' ').toStdString());
+            const Outcome wrong = run(row.args);
+            EXPECT_EQ(wrong.exitCode, row.exitCode) << wrong.err.toStdString();
+            EXPECT_FALSE(wrong.err.contains("refused")) << wrong.err.toStdString();
+            EXPECT_EQ(readFile(file(kButtonFile)), variant.buttons);
+            EXPECT_EQ(readFile(file(kNavFile)), variant.nav);
+        }
+    }
+}
+
 // The library reports a missing file as a parse error; navconf says, right
 // after that record, that the file does not exist.
 TEST_F(ExampleHost, AMissingFileIsNamedBesideTheLibrarysRecord)
@@ -787,6 +836,9 @@ TEST_F(ExampleHost, TheCommandLineFollowsShellConventions)
          0,
          "button m_button1: name = \"say \\\"hi\\\"\\n\"\n"},
         {{"set-entry", "1", "url", "a\tb"}, 0, "entry 1: url = \"a\\tb\"\n"},
+        // A key that would not read as one word is quoted, as show quotes it.
+        {{"add-button", "my key", "Mine"}, 0, "added button \"my key\"\n"},
+        {{"remove-button", "my key"}, 0, "removed button \"my key\"\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
@@ -867,9 +919,11 @@ TEST_F(ExampleHost, TheManualAndTheCompletionListWhatHelpLists)
     // The completion, asked by bash itself as it asks when Tab is pressed.
     if (QStandardPaths::findExecutable("bash").isEmpty())
         GTEST_SKIP() << "no bash";
-    const auto complete = [&](const QString& line) {
+    const auto complete = [&](const QString& line,
+                              const QProcessEnvironment& environment = inLanguage()) {
         const QStringList words = line.split(' ');
         QProcess bash;
+        bash.setProcessEnvironment(environment);
         bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; "
                                                  "_navconf; printf '%s\\n' \"${COMPREPLY[@]}\"")
                                       .arg(NAVCONF_COMPLETION, line)
@@ -896,6 +950,10 @@ TEST_F(ExampleHost, TheManualAndTheCompletionListWhatHelpLists)
     // The keys are those of the configuration that the navconf typed finds.
     EXPECT_EQ(complete(host.top() + "/app/bin/navconf remove-button m_"),
               (QStringList{"m_button1", "m_button2", "m_button3"}));
+    // In any language of the user's: the keys are read from show's output.
+    EXPECT_EQ(
+        complete(host.top() + "/app/bin/navconf set-button m_", inLanguage("zh_CN", "zh_CN.UTF-8")),
+        (QStringList{"m_button1", "m_button2", "m_button3"}));
     EXPECT_EQ(complete("navconf help set-b"), QStringList{"set-button"});
     EXPECT_EQ(complete("navconf --format="),
               (QStringList{"--format=text", "--format=json", "--format=sarif"}));

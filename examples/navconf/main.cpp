@@ -319,13 +319,17 @@ void sayWhichFilesAreMissing()
     }
 }
 
-// One run of a command: the configuration as the library loaded it, and
-// what check found in each file just before.
+// One run of a command: the configuration as the library loaded it, what
+// check found in each file just before, and whether --force was given.
 struct Session
 {
     CJsonOpt& config;
     QList<Inspection> files; // the button group file, the navigation file
+    bool force;
 };
+
+// Which files a command saves.
+enum Saves { kSavesNothing = 0, kSavesButtons = 1, kSavesNavigation = 2, kSavesBoth = 3 };
 
 // ----- show -------------------------------------------------------------
 
@@ -527,6 +531,50 @@ void removeSubtree(NavMap& nav, int id)
         removeSubtree(nav, child.first);
 }
 
+// The edits that would drop what check found in a file that they save:
+// refused, the findings printed.
+int refuseDroppingFindings(Saves saves, const QList<Inspection>& files)
+{
+    QStringList refused;
+    for (int i = 0; i < files.size(); ++i) {
+        const Inspection& file = files.at(i);
+        if (!(saves & (i == 0 ? kSavesButtons : kSavesNavigation)) || !file.hasWarnings())
+            continue;
+        for (const navconf::Finding& finding : file.findings)
+            err() << findingLine(file.path, finding) << "\n";
+        refused << file.name;
+    }
+    if (refused.isEmpty())
+        return 0;
+    QStringList copies;
+    for (const QString& name : refused)
+        copies << name + QLatin1String(kDroppedSuffix);
+    return fail(translate("navconf", "refused: %1 loads otherwise than written (the lines above), "
+                                     "and a save writes what loaded, dropping the rest; repair it, "
+                                     "or give --force to save anyway and keep its text as it was "
+                                     "in %2")
+                    .arg(refused.join(translate("navconf", " and ")),
+                         copies.join(translate("navconf", " and "))));
+}
+
+// A save that would replace a file that did not load, or drop what check
+// found in one that it saves, is refused unless --force: true, the reason
+// printed, where it is. Asked when the edit is about to be saved, so that
+// a command line that is wrong is a usage error whatever the files hold.
+bool saveRefused(const Session& session, Saves saves)
+{
+    if (session.force)
+        return false;
+    const QStringList broken = filesAnEditWouldLose(session.files);
+    if (!broken.isEmpty()) {
+        fail(translate("navconf", "refused: a save would replace a file that did not "
+                                  "load; repair it or give --force:\n  %1")
+                 .arg(broken.join(QStringLiteral("\n  "))));
+        return true;
+    }
+    return refuseDroppingFindings(saves, session.files) != 0;
+}
+
 // Why a save of the file failed, as far as one can tell from outside.
 QString whySaveFailed(const QString& name)
 {
@@ -582,7 +630,7 @@ bool keepWhatTheSaveDrops(const Inspection& file)
 bool saveNav(Session& session)
 {
     CJsonOpt& config = session.config;
-    if (!keepWhatTheSaveDrops(session.files.at(1)))
+    if (saveRefused(session, kSavesNavigation) || !keepWhatTheSaveDrops(session.files.at(1)))
         return false;
     if (config.saveNavJson(config.getNavMap()))
         return true;
@@ -596,7 +644,7 @@ bool saveNav(Session& session)
 bool saveButtons(Session& session)
 {
     CJsonOpt& config = session.config;
-    if (!keepWhatTheSaveDrops(session.files.at(0)))
+    if (saveRefused(session, kSavesButtons) || !keepWhatTheSaveDrops(session.files.at(0)))
         return false;
     if (config.saveButtonJson(config.getButtonMap()))
         return true;
@@ -751,7 +799,7 @@ int addButton(Session& session, const QStringList& args)
     buttons.insert(key, button);
     if (!saveButtons(session))
         return kFailed;
-    out() << translate("navconf", "added button %1").arg(key) << "\n";
+    out() << translate("navconf", "added button %1").arg(keyShown(key)) << "\n";
     return 0;
 }
 
@@ -765,7 +813,7 @@ int removeButton(Session& session, const QStringList& args)
         return fail(translate("navconf", "no button \"%1\"").arg(args.at(0)));
     if (!saveButtons(session))
         return kFailed;
-    out() << translate("navconf", "removed button %1").arg(args.at(0)) << "\n";
+    out() << translate("navconf", "removed button %1").arg(keyShown(args.at(0))) << "\n";
     return 0;
 }
 
@@ -788,7 +836,8 @@ int saveAll(Session& session, const QStringList& args)
     CJsonOpt& config = session.config;
     if (!args.isEmpty())
         return usageError(translate("navconf", "usage: %1").arg(QLatin1String("save")));
-    if (!keepWhatTheSaveDrops(session.files.at(0)) || !keepWhatTheSaveDrops(session.files.at(1)))
+    if (saveRefused(session, kSavesBoth) || !keepWhatTheSaveDrops(session.files.at(0)) ||
+        !keepWhatTheSaveDrops(session.files.at(1)))
         return kFailed;
     if (!config.saveJson(config.getButtonMap(), config.getNavMap()))
         return fail(translate("navconf", "could not save both files; the navigation file is "
@@ -798,15 +847,11 @@ int saveAll(Session& session, const QStringList& args)
     return 0;
 }
 
-// Which files a command saves.
-enum Saves { kSavesNothing = 0, kSavesButtons = 1, kSavesNavigation = 2, kSavesBoth = 3 };
-
 struct Command
 {
     const char* name;
     const char* arguments;
     const char* summary; // translated where it is shown
-    Saves saves;
     std::function<int(Session&, const QStringList&)> run; // null for check and help
 };
 
@@ -816,7 +861,6 @@ const QList<Command>& commands()
         {"show", "",
          QT_TRANSLATE_NOOP("navconf",
                            "show the button group and the navigation tree with entry ids"),
-         kSavesNothing,
          [](Session& s, const QStringList& args) {
              return args.isEmpty()
                         ? show(s)
@@ -828,29 +872,24 @@ const QList<Command>& commands()
              "navconf",
              "say whether each file loads, and every place that loads otherwise than written "
              "(exit 1 where one does)"),
-         kSavesNothing, nullptr},
+         nullptr},
         {"add-entry", "PARENT-ID NAME",
-         QT_TRANSLATE_NOOP("navconf", "add an entry (PARENT-ID -1: top level)"), kSavesNavigation,
-         addEntry},
+         QT_TRANSLATE_NOOP("navconf", "add an entry (PARENT-ID -1: top level)"), addEntry},
         {"remove-entry", "ID",
-         QT_TRANSLATE_NOOP("navconf", "remove an entry and the entries below it"), kSavesNavigation,
-         removeEntry},
+         QT_TRANSLATE_NOOP("navconf", "remove an entry and the entries below it"), removeEntry},
         {"set-entry", "ID FIELD VALUE",
          QT_TRANSLATE_NOOP("navconf", "set name, icon, data, url, webType, used, opt or web"),
-         kSavesNavigation, setEntry},
-        {"add-button", "KEY NAME", QT_TRANSLATE_NOOP("navconf", "add a button"), kSavesButtons,
-         addButton},
-        {"remove-button", "KEY", QT_TRANSLATE_NOOP("navconf", "remove a button"), kSavesButtons,
-         removeButton},
+         setEntry},
+        {"add-button", "KEY NAME", QT_TRANSLATE_NOOP("navconf", "add a button"), addButton},
+        {"remove-button", "KEY", QT_TRANSLATE_NOOP("navconf", "remove a button"), removeButton},
         {"set-button", "KEY FIELD VALUE",
          QT_TRANSLATE_NOOP("navconf", "set name, icon, data, webData, used, opt or web"),
-         kSavesButtons, setButton},
+         setButton},
         {"set-separator", "PATH", QT_TRANSLATE_NOOP("navconf", "set the separator path"),
-         kSavesButtons, setSeparator},
-        {"save", "", QT_TRANSLATE_NOOP("navconf", "write both files back as loaded"), kSavesBoth,
-         saveAll},
+         setSeparator},
+        {"save", "", QT_TRANSLATE_NOOP("navconf", "write both files back as loaded"), saveAll},
         {"help", "[COMMAND]", QT_TRANSLATE_NOOP("navconf", "show this help, or a command's"),
-         kSavesNothing, nullptr},
+         nullptr},
     };
     return table;
 }
@@ -1041,32 +1080,6 @@ int help(const QStringList& args)
     return 0;
 }
 
-// The edits that would drop what check found in a file that the command
-// saves: refused, the findings printed, unless --force.
-int refuseDroppingFindings(const Command& command, const QList<Inspection>& files)
-{
-    QStringList refused;
-    for (int i = 0; i < files.size(); ++i) {
-        const Inspection& file = files.at(i);
-        if (!(command.saves & (i == 0 ? kSavesButtons : kSavesNavigation)) || !file.hasWarnings())
-            continue;
-        for (const navconf::Finding& finding : file.findings)
-            err() << findingLine(file.path, finding) << "\n";
-        refused << file.name;
-    }
-    if (refused.isEmpty())
-        return 0;
-    QStringList copies;
-    for (const QString& name : refused)
-        copies << name + QLatin1String(kDroppedSuffix);
-    return fail(translate("navconf", "refused: %1 loads otherwise than written (the lines above), "
-                                     "and a save writes what loaded, dropping the rest; repair it, "
-                                     "or give --force to save anyway and keep its text as it was "
-                                     "in %2")
-                    .arg(refused.join(translate("navconf", " and ")),
-                         copies.join(translate("navconf", " and "))));
-}
-
 // Output that did not reach its file (a full disk, a closed pipe) is a
 // failure, as it is for every program that writes to a shell.
 int flushed(int status)
@@ -1131,18 +1144,9 @@ int run()
         return usageError(translate("navconf", "only check takes --format"));
 
     const QList<Inspection> files = inspectBoth();
-    if (command->saves != kSavesNothing && !line.force) {
-        const QStringList broken = filesAnEditWouldLose(files);
-        if (!broken.isEmpty())
-            return fail(translate("navconf", "refused: a save would replace a file that did not "
-                                             "load; repair it or give --force:\n  %1")
-                            .arg(broken.join(QStringLiteral("\n  "))));
-        if (const int refused = refuseDroppingFindings(*command, files))
-            return refused;
-    }
     CJsonOpt config;
     sayWhichFilesAreMissing();
-    Session session{config, files};
+    Session session{config, files, line.force};
     return command->run(session, args);
 }
 

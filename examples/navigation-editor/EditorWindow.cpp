@@ -1199,7 +1199,7 @@ bool EditorWindow::confirmDropFindings()
     question.setObjectName(QStringLiteral("confirmDrop"));
     question.setInformativeText(
         tr("A copy of the files as they are now is kept as %1. Save anyway?")
-            .arg(copies.join(QStringLiteral(", "))));
+            .arg(copies.join(tr(" and "))));
     question.setDetailedText(lines.join(QLatin1Char('\n')));
     // The box's text is what a reader sees first: the first findings in it.
     question.setText(question.text() + QStringLiteral("\n\n") +
@@ -1261,12 +1261,14 @@ QStringList EditorWindow::changedOnDisk() const
 bool EditorWindow::confirmReplaceChangedFiles(const QStringList& names)
 {
     QMessageBox question(QMessageBox::Warning, tr("Replace changes made on disk?"),
-                         tr("%1 changed on disk since this window read it; a save replaces "
+                         tr("%1 changed on disk after this window loaded; a save replaces "
                             "what is there now with what this window shows.")
                              .arg(names.join(tr(" and "))),
                          QMessageBox::Save | QMessageBox::Cancel, this);
     question.setObjectName(QStringLiteral("confirmReplace"));
-    question.setInformativeText(tr("Save anyway, or cancel and reload?"));
+    // Cancel reloads nothing: the edits stay in the window, unsaved.
+    question.setInformativeText(
+        tr("Save anyway? Cancel saves nothing and keeps your edits in the window."));
     question.setDefaultButton(QMessageBox::Cancel);
     return question.exec() == QMessageBox::Save;
 }
@@ -1305,8 +1307,8 @@ void EditorWindow::showDiskBanner(const QStringList& changed)
 {
     const bool edited = !m_undo->isClean();
     m_diskText->setText(
-        edited ? tr("%1 changed on disk. Reload it, discarding your unsaved edits, or keep "
-                    "yours (a save then asks before replacing it).")
+        edited ? tr("%1 changed on disk. Reload, discarding your unsaved edits, or keep "
+                    "yours (a save then asks before replacing what is on disk).")
                      .arg(changed.join(tr(" and ")))
                : tr("%1 changed on disk.").arg(changed.join(tr(" and "))));
     m_reloadButton->setText(edited ? tr("Reload (&discard mine)") : tr("Re&load"));

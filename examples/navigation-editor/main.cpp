@@ -5,8 +5,8 @@
 //
 //   navconfig-editor [--host-dir DIR] [--screenshot FILE]
 //
-// Exit status: 0, or 1 where a screenshot could not be written, 2 for a
-// usage error.
+// Exit status: 0, or 1 where a screenshot or the help could not be
+// written, 2 for a usage error.
 
 #include "ConfigFiles.h"
 #include "EditorWindow.h"
@@ -17,7 +17,9 @@
 #include <QCommandLineParser>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -39,8 +41,8 @@ int main(int argc, char** argv)
     EditorWindow::installQtTranslations(*app);
 
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QCoreApplication::translate(
@@ -70,8 +72,15 @@ int main(int argc, char** argv)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    if (!parser.parse(QCoreApplication::arguments())) {
-        fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(parser.errorText()),
+    // The editor takes no arguments but its options: a stray word (a file
+    // name, a mistyped option value) is a usage error, not ignored.
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString error = !parsed
+                                  ? parser.errorText()
+                                  : QCoreApplication::translate("main", "Unexpected argument '%1'.")
+                                        .arg(parser.positionalArguments().constFirst());
+        fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(error),
                 qPrintable(QCoreApplication::translate("main", "Try '%1 --help'.")
                                .arg(QString::fromLocal8Bit(argv[0]))));
         return kUsageError;
@@ -88,7 +97,22 @@ int main(int argc, char** argv)
         QCoreApplication::translate(
             "main", "Shows and edits the navigation tree and the button group in %1.")
             .arg(QDir::toNativeSeparators(examples::configDir().path())));
-    // Help and version: printed, and the program ends here.
+    // Help and version: printed, and the program ends here; output that did
+    // not reach its file (a full disk, a closed pipe) is a failure, as it is
+    // for navconf. --help-all is Qt's to print.
+    if (parser.isSet(help) || parser.isSet(version)) {
+        const QString text = parser.isSet(help)
+                                 ? parser.helpText()
+                                 : QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                       QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        const QByteArray bytes = text.toLocal8Bit();
+        const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
+                                 size_t(bytes.size()) &&
+                             std::fflush(stdout) == 0 && !std::ferror(stdout);
+        if (!written)
+            std::fprintf(stderr, "%s: %s\n", argv[0], std::strerror(errno));
+        return written ? 0 : 1;
+    }
     parser.process(QCoreApplication::arguments());
     app.reset();
     app.reset(new QApplication(argc, argv));

@@ -431,20 +431,8 @@ Your edits are still here; save again once the files can be written.</source>
         <translation>替换磁盘上的更改吗？</translation>
     </message>
     <message>
-        <source>%1 changed on disk since this window read it; a save replaces what is there now with what this window shows.</source>
-        <translation>此窗口读取 %1 之后，它在磁盘上已被更改；保存会用此窗口显示的内容替换磁盘上现在的内容。</translation>
-    </message>
-    <message>
         <source> and </source>
         <translation> 和 </translation>
-    </message>
-    <message>
-        <source>Save anyway, or cancel and reload?</source>
-        <translation>仍要保存，还是取消并重新载入？</translation>
-    </message>
-    <message>
-        <source>%1 changed on disk. Reload it, discarding your unsaved edits, or keep yours (a save then asks before replacing it).</source>
-        <translation>%1 已在磁盘上被更改。可以重新载入（丢弃您未保存的编辑），或保留您的编辑（之后保存时会先询问再替换）。</translation>
     </message>
     <message>
         <source>%1 changed on disk.</source>
@@ -467,6 +455,18 @@ Your edits are still here; save again once the files can be written.</source>
         <source>%1: %2</source>
         <comment>a finding: its place, and what is wrong there</comment>
         <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk after this window loaded; a save replaces what is there now with what this window shows.</source>
+        <translation>%1 在此窗口载入之后已在磁盘上被更改；保存会用此窗口显示的内容替换磁盘上现在的内容。</translation>
+    </message>
+    <message>
+        <source>Save anyway? Cancel saves nothing and keeps your edits in the window.</source>
+        <translation>仍要保存吗？选择“取消”则不保存，您的编辑仍保留在窗口中。</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk. Reload, discarding your unsaved edits, or keep yours (a save then asks before replacing what is on disk).</source>
+        <translation>%1 已在磁盘上被更改。可以重新载入（丢弃您未保存的编辑），或保留您的编辑（之后保存时会先询问再替换磁盘上的内容）。</translation>
     </message>
 </context>
 <context>
@@ -909,7 +909,7 @@ Your edits are still here; save again once the files can be written.</source>
     </message>
     <message>
         <source>FILE</source>
-        <translation>文件</translation>
+        <translation>FILE</translation>
     </message>
     <message>
         <source>Try &apos;%1 --help&apos;.</source>
@@ -921,11 +921,15 @@ Your edits are still here; save again once the files can be written.</source>
     </message>
     <message>
         <source>DIR</source>
-        <translation>目录</translation>
+        <translation>DIR</translation>
     </message>
     <message>
         <source>--host-dir: &quot;%1&quot; is no directory</source>
         <translation>--host-dir：“%1”不是目录</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>多余的参数“%1”。</translation>
     </message>
 </context>
 <context>
@@ -975,7 +979,7 @@ Your edits are still here; save again once the files can be written.</source>
     <message numerus="yes">
         <source>%1 loads, but not as written in %n {place|places}; an edit that saves it is refused without --force</source>
         <translation>
-            <numerusform>%1 可以载入，但有 %n 处与文件所写不同；不加 --force 时，会保存它的编辑将被拒绝</numerusform>
+            <numerusform>%1 可以载入，但有 %n 处与文件所写不同；不加 --force 时，凡是会保存此文件的编辑都会被拒绝</numerusform>
         </translation>
     </message>
     <message>

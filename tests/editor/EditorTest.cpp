@@ -197,7 +197,7 @@ protected:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            text = box->text();
+            text = box->text() + QLatin1Char('\n') + box->informativeText();
             box->button(button)->click();
         });
     }
@@ -640,6 +640,8 @@ TEST_F(Editor, WhatTheCheckFindsIsShownAndNeverDroppedSilently)
     act(*window, "save");
     EXPECT_TRUE(question.contains("nmae")) << question.toStdString();
     EXPECT_TRUE(question.contains("third level")) << question.toStdString();
+    EXPECT_TRUE(question.contains(kButtonFile + ".dropped and " + kNavFile + ".dropped"))
+        << question.toStdString();
     EXPECT_EQ(files(), untouched);
 
     answerNextMessage(QMessageBox::Save, question);
@@ -1093,6 +1095,12 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         {{"--frobnicate"}, true, 2, "Unknown option 'frobnicate'"},
         {{"--help"}, false, 0, "将载入配置后的窗口渲染为 PNG 文件", "zh_CN"},
         {{"--frobnicate"}, false, 2, "请尝试", "zh_CN"},
+        // An argument that no option takes, such as a file name.
+        {{"NavigationWidget.json"}, false, 2, "Unexpected argument 'NavigationWidget.json'"},
+        {{"--screenshot", "a.png", "b.png"}, true, 2, "Unexpected argument 'b.png'"},
+        // The value names stay FILE and DIR, as navconf's help keeps them:
+        // Qt pads the columns by characters, and wide ones would skew them.
+        {{"--help"}, false, 0, "--host-dir <DIR>", "zh_CN"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString() + " in " + row.language);
@@ -1112,5 +1120,22 @@ TEST_F(Editor, AnswersHelpAndVersionWithoutADisplay)
         const QString said =
             QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
         EXPECT_TRUE(said.contains(row.says)) << said.toStdString();
+    }
+
+    // Help that did not reach its file is a failure, as for navconf.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("LANGUAGE", "");
+        environment.insert("LC_ALL", "C");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        editor.setProcessEnvironment(environment);
+        editor.setStandardOutputFile("/dev/full");
+        editor.start(NAVCONFIG_EDITOR_FILE, {option});
+        ASSERT_TRUE(editor.waitForFinished(30000));
+        EXPECT_EQ(editor.exitCode(), 1);
+        EXPECT_TRUE(editor.readAllStandardError().contains("No space left on device"));
     }
 }
