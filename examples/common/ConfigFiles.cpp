@@ -63,6 +63,19 @@ QDir configDir()
     return dir;
 }
 
+QString hostConfigPath()
+{
+    QDir dir(hostDir());
+    dir.cdUp();
+    dir.cdUp();
+    return dir.filePath(QStringLiteral("data/model"));
+}
+
+bool hasHostConfigDir()
+{
+    return QFileInfo(hostConfigPath()).isDir();
+}
+
 QStringList fileNames()
 {
     return {QStringLiteral("ButtonGroupWidget.json"), QStringLiteral("NavigationWidget.json")};

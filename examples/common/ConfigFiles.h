@@ -32,6 +32,14 @@ bool setHostDir(QCoreApplication& app, const QString& dir);
 // levels above the host directory, as the library walks it.
 QDir configDir();
 
+// Where a host's files would be: data/model two levels above the host
+// directory, whether it is there or not. Where it is not, the library's walk
+// stops short of it, and configDir() is the last step that exists.
+QString hostConfigPath();
+// Whether the host directory has its data/model, where the library finds
+// the files.
+bool hasHostConfigDir();
+
 // "ButtonGroupWidget.json", "NavigationWidget.json".
 QStringList fileNames();
 

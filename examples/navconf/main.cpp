@@ -1113,13 +1113,10 @@ int run()
 
     // Where data/model is missing the library's walk stops short of it (a
     // program in /usr/bin ends at /): say where the files would be.
-    QDir expected(hostDir());
-    expected.cdUp();
-    expected.cdUp();
-    if (!QFileInfo(expected.filePath(QStringLiteral("data/model"))).isDir())
+    if (!hasHostConfigDir())
         err() << "navconf: warning: "
               << translate("navconf", "%1 does not exist; using %2")
-                     .arg(QDir::toNativeSeparators(expected.filePath(QStringLiteral("data/model"))),
+                     .arg(QDir::toNativeSeparators(hostConfigPath()),
                           QDir::toNativeSeparators(configDir().path()))
               << Qt::endl;
 

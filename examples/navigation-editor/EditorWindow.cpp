@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFormLayout>
@@ -175,11 +176,11 @@ private:
 EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
     : QMainWindow(parent), m_modelDir(modelDir), m_undo(new QUndoStack(this))
 {
-    // The window manager shows "*" for [*] while there are unsaved edits;
-    // "[*][*]" is a literal "[*]".
-    setWindowTitle(QDir::toNativeSeparators(modelDir.path())
-                       .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
-                   QStringLiteral("[*]"));
+    showTitle();
+    m_chooseDirectory = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(
+            parent, tr("Open the Directory of the Host's Program"), start);
+    };
     connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
         setWindowModified(!clean);
         m_actions.value(QStringLiteral("save"))->setEnabled(!clean);
@@ -248,6 +249,25 @@ EditorWindow::EditorWindow(const QDir& modelDir, QWidget* parent)
         m_diskBanner->hide();
     });
     layout->addWidget(m_diskBanner);
+
+    // A program outside a host's installation (the packaged editor in
+    // /usr/bin, started from the desktop) finds no files: it says where it
+    // looked and how to get to a host's.
+    m_missingBanner = new QFrame;
+    m_missingBanner->setObjectName(QStringLiteral("noHostFiles"));
+    m_missingBanner->setFrameShape(QFrame::StyledPanel);
+    bannerLook(m_missingBanner);
+    auto* missingLayout = new QHBoxLayout(m_missingBanner);
+    m_missingText = new QLabel;
+    m_missingText->setWordWrap(true);
+    m_missingText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    missingLayout->addWidget(m_missingText, 1);
+    auto* openButton = new QPushButton(tr("&Open Host Directory…"));
+    openButton->setObjectName(QStringLiteral("openHostDirectoryButton"));
+    connect(openButton, &QPushButton::clicked, this, &EditorWindow::openHostDirectory);
+    missingLayout->addWidget(openButton);
+    m_missingBanner->hide();
+    layout->addWidget(m_missingBanner);
 
     auto* buttonBox = new QGroupBox(tr("Button group (%1)").arg(kButtonFile));
     auto* buttonBoxLayout = new QVBoxLayout(buttonBox);
@@ -347,6 +367,55 @@ EditorWindow::~EditorWindow()
     m_undo->disconnect(this);
 }
 
+void EditorWindow::showTitle()
+{
+    // The window manager shows "*" for [*] while there are unsaved edits;
+    // "[*][*]" is a literal "[*]".
+    setWindowTitle(QDir::toNativeSeparators(m_modelDir.path())
+                       .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
+                   QStringLiteral("[*]"));
+}
+
+void EditorWindow::showMissingHostFiles()
+{
+    // Only for the host's own files: a window opened on a directory of
+    // its own has no host to blame.
+    const bool missing = !examples::hasHostConfigDir() && m_modelDir == examples::configDir();
+    m_missingBanner->setVisible(missing);
+    if (!missing)
+        return;
+    // Which files are missing follows from it: no list of them besides.
+    m_problemBanner->hide();
+    m_missingText->setText(
+        tr("There are no navigation files here: %1 does not exist, so %2 is not the program "
+           "directory of a host installation. Open the directory that holds the host's "
+           "program to edit its files.")
+            .arg(QDir::toNativeSeparators(examples::hostConfigPath()),
+                 QDir::toNativeSeparators(examples::hostDir())));
+}
+
+bool EditorWindow::openHostDirectory()
+{
+    if (!maybeSave(tr("Save them before opening another host's files? Otherwise they are "
+                      "discarded.")))
+        return false;
+    const QString chosen = m_chooseDirectory(this, examples::hostDir());
+    if (chosen.isEmpty() || !examples::setHostDir(*QCoreApplication::instance(), chosen))
+        return false;
+    // The library walks from the host directory, which is now the chosen
+    // one, as it does at the start with --host-dir.
+    m_modelDir = examples::configDir();
+    showTitle();
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_config = CJsonOpt();
+    load();
+    statusBar()->showMessage(
+        tr("Opened the files in %1").arg(QDir::toNativeSeparators(m_modelDir.path())), 5000);
+    return true;
+}
+
 void EditorWindow::load()
 {
     m_problems.clear();
@@ -373,6 +442,7 @@ void EditorWindow::load()
     fillTree(rowsOf(m_config.getNavMap()));
     rebuildButtonRow();
     showLoadProblems();
+    showMissingHostFiles();
     showFindings();
     m_diskBanner->hide();
     watchFiles();
@@ -424,6 +494,10 @@ void EditorWindow::buildActions()
     QAction* reload =
         make("reload", tr("&Reload"), QString(), icon("view-refresh", QStyle::SP_BrowserReload),
              QKeySequence::keyBindings(QKeySequence::Refresh), [this] { this->reload(); });
+    QAction* openHost =
+        make("openHostDirectory", tr("&Open Host Directory…"), QString(),
+             icon("document-open", QStyle::SP_DialogOpenButton),
+             QKeySequence::keyBindings(QKeySequence::Open), [this] { openHostDirectory(); });
     // Some platforms (offscreen among them) bind no key to Quit.
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     if (quitKeys.isEmpty())
@@ -478,7 +552,7 @@ void EditorWindow::buildActions()
     };
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    file->addActions({save, reload});
+    file->addActions({openHost, save, reload});
     file->addSeparator();
     file->addAction(quit);
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));

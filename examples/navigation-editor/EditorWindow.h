@@ -9,7 +9,8 @@
 // first. What navconf's check finds in the files is shown above the tree,
 // and a save that would drop it asks first and keeps a copy of each such
 // file; a change of the files on disk while the window is open is shown,
-// and a save over it asks first.
+// and a save over it asks first. It opens the files of another host
+// installation on request, and says so where its host has none.
 
 #include "EditPatch.h"
 #include "FileFindings.h"
@@ -20,6 +21,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+
+#include <functional>
 
 class NavigationTree;
 class QAction;
@@ -79,10 +82,19 @@ public:
     // Shows state and selection, as an undo or a redo does.
     void restore(const State& state, const Selection& selection);
 
+    // Asks for the directory of a host's program, starting in the given
+    // one; empty where the person chose none. By default the platform's
+    // directory dialog; a test answers it without one.
+    using DirectoryChooser = std::function<QString(QWidget* parent, const QString& start)>;
+    void setDirectoryChooser(DirectoryChooser chooser) { m_chooseDirectory = std::move(chooser); }
+
 public slots:
     bool save();
     // Loads the files again, after asking where there are unsaved edits.
     bool reload();
+    // Asks for the directory of a host's program, after asking where there
+    // are unsaved edits, and loads that host's files.
+    bool openHostDirectory();
     void addEntry();
     void addChildEntry();
     // Opens the name of the current entry for editing in place.
@@ -101,6 +113,8 @@ protected:
 
 private:
     void load();
+    void showTitle();
+    void showMissingHostFiles();
     void buildActions();
     void buildForm();
     void showLoadProblems();
@@ -161,6 +175,9 @@ private:
     QLabel* m_problemBanner = nullptr;
     QLabel* m_findingsBanner = nullptr;
     QFrame* m_diskBanner = nullptr;
+    QFrame* m_missingBanner = nullptr;
+    QLabel* m_missingText = nullptr;
+    DirectoryChooser m_chooseDirectory;
     QLabel* m_diskText = nullptr;
     QPushButton* m_reloadButton = nullptr;
     QPushButton* m_keepButton = nullptr;

@@ -468,6 +468,26 @@ Your edits are still here; save again once the files can be written.</source>
         <source>%1 changed on disk. Reload, discarding your unsaved edits, or keep yours (a save then asks before replacing what is on disk).</source>
         <translation>%1 已在磁盘上被更改。可以重新载入（丢弃您未保存的编辑），或保留您的编辑（之后保存时会先询问再替换磁盘上的内容）。</translation>
     </message>
+    <message>
+        <source>Open the Directory of the Host&apos;s Program</source>
+        <translation>打开宿主程序所在的目录</translation>
+    </message>
+    <message>
+        <source>&amp;Open Host Directory…</source>
+        <translation>打开宿主目录(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>There are no navigation files here: %1 does not exist, so %2 is not the program directory of a host installation. Open the directory that holds the host&apos;s program to edit its files.</source>
+        <translation>这里没有导航配置文件：%1 不存在，所以 %2 不是某个宿主安装的程序目录。请打开宿主程序所在的目录来编辑它的文件。</translation>
+    </message>
+    <message>
+        <source>Save them before opening another host&apos;s files? Otherwise they are discarded.</source>
+        <translation>打开另一个宿主的文件前要保存吗？否则这些更改将被丢弃。</translation>
+    </message>
+    <message>
+        <source>Opened the files in %1</source>
+        <translation>已打开 %1 中的文件</translation>
+    </message>
 </context>
 <context>
     <name>FileCheck</name>

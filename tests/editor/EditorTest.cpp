@@ -935,6 +935,154 @@ TEST_F(Editor, AFailedSaveSaysWhatTheFilesHoldAndKeepsTheEdits)
     EXPECT_EQ(tree(*window)->currentItem()->text(0), "Start");
 }
 
+namespace {
+
+// The window on the host directory that the editor was started in, as the
+// program opens it, with a directory dialog that answers chosen. The tools
+// answer the library's getCurModuleDir() with the host directory; in this
+// program the test host answers it, so it is pointed there too, as the
+// tools' own answer would be.
+class HostDirectory : public Editor
+{
+protected:
+    void TearDown() override
+    {
+        examples::setHostDir(*QCoreApplication::instance(), QCoreApplication::applicationDirPath());
+    }
+
+    static void hostAt(const QString& programDir)
+    {
+        ASSERT_TRUE(examples::setHostDir(*QCoreApplication::instance(), programDir));
+        testhost::setModuleDir(programDir.toStdString());
+    }
+
+    std::unique_ptr<EditorWindow> openHost(const QString& programDir)
+    {
+        hostAt(programDir);
+        auto window = std::make_unique<EditorWindow>(examples::configDir());
+        window->setDirectoryChooser([this](QWidget*, const QString& start) {
+            asked << start;
+            // What the tools' answer will be once the window has made it
+            // the host directory; the window does that itself.
+            if (!chosen.isEmpty())
+                testhost::setModuleDir(chosen.toStdString());
+            return chosen;
+        });
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    QString chosen; // what the directory dialog answers
+    QStringList asked; // where each dialog started
+};
+
+} // namespace
+
+// Started outside a host installation (a packaged editor in /usr/bin), the
+// window says that the host directory has no data/model, names where it
+// looked, and offers to open a host's directory; that host's files load, and
+// a save lands there.
+TEST_F(HostDirectory, ANonHostDirectoryIsNamedAndAHostsFilesOpenFromIt)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath("usr/bin"));
+    auto window = openHost(elsewhere.path() + "/usr/bin");
+    auto* banner = window->findChild<QFrame*>("noHostFiles");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    const QString text = banner->findChild<QLabel*>()->text();
+    EXPECT_TRUE(text.contains(QDir(elsewhere.path()).filePath("data/model") + " does not exist"))
+        << text.toStdString();
+    // What the banner says is not said again as two missing files.
+    EXPECT_FALSE(window->findChild<QLabel*>("loadProblems")->isVisible());
+    auto* open = banner->findChild<QPushButton*>("openHostDirectoryButton");
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isVisible());
+
+    // A dialog cancelled changes nothing.
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList{QDir(elsewhere.path()).filePath("usr/bin")});
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(tree(*window)->topLevelItemCount(), 0);
+
+    chosen = dir.root() + "/a/b";
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(examples::hostDir(), QFileInfo(chosen).canonicalFilePath());
+    EXPECT_TRUE(window->windowTitle().startsWith(dir.modelDir()))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0), QStringLiteral("首页 Home"));
+    EXPECT_EQ(window->buttonMap().keys(), CJsonOpt().getButtonMap().keys());
+
+    clickEntry(*window, "首页");
+    type(*window, "nameEdit", "Start");
+    trigger(*window, "save");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(dir.read(kNavFile).contains("\"Start\"")) << dir.read(kNavFile).toStdString();
+    EXPECT_EQ(CJsonOpt().getNavMap().value(-1).at(0).second.name, "Start");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + "/data"));
+}
+
+// Opening another host's directory with unsaved edits asks Save, Discard or
+// Cancel first, as reloading does: Cancel asks for no directory and keeps
+// the edits; Discard and Save open the other host's files, Save after
+// writing the edits where they came from. The window then watches the
+// other host's files.
+TEST_F(HostDirectory, OpeningAnotherHostWithUnsavedEditsAsksFirst)
+{
+    struct Row
+    {
+        QMessageBox::StandardButton answer;
+        bool opens;
+        bool writes;
+    } const rows[] = {
+        {QMessageBox::Cancel, false, false},
+        {QMessageBox::Discard, true, false},
+        {QMessageBox::Save, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer == QMessageBox::Save      ? "Save"
+                     : row.answer == QMessageBox::Discard ? "Discard"
+                                                          : "Cancel");
+        SetUp();
+        const std::string untouched = files();
+        QTemporaryDir other;
+        ASSERT_TRUE(QDir(other.path()).mkpath("app/bin"));
+        ASSERT_TRUE(QDir(other.path()).mkpath("data/model"));
+        const QString otherNav = other.path() + "/data/model/" + kNavFile;
+        writeFile(otherNav, "{\"items\": [{\"name\": \"Elsewhere\"}]}");
+        writeFile(other.path() + "/data/model/" + kButtonFile, sample(kButtonFile));
+        asked.clear();
+        chosen = other.path() + "/app/bin";
+        auto window = openHost(dir.root() + "/a/b");
+        EXPECT_FALSE(window->findChild<QFrame*>("noHostFiles")->isVisible());
+        clickEntry(*window, "首页");
+        type(*window, "nameEdit", "Start");
+
+        QString question;
+        answerNextMessage(row.answer, question);
+        trigger(*window, "openHostDirectory");
+        EXPECT_TRUE(question.contains(dir.modelDir())) << question.toStdString();
+        EXPECT_EQ(asked.size(), row.opens ? 1 : 0);
+        EXPECT_EQ(tree(*window)->topLevelItem(0)->text(0),
+                  row.opens ? QStringLiteral("Elsewhere") : QStringLiteral("Start"));
+        EXPECT_EQ(window->isWindowModified(), !row.opens);
+        if (row.writes)
+            EXPECT_TRUE(dir.read(kNavFile).contains("\"Start\""));
+        else
+            EXPECT_EQ(files(), untouched);
+        EXPECT_EQ(readFile(otherNav), "{\"items\": [{\"name\": \"Elsewhere\"}]}");
+        if (!row.opens)
+            continue;
+
+        // The window watches the other host's files now.
+        auto* changed = window->findChild<QFrame*>("changedOnDisk");
+        writeFile(otherNav, "{\"items\": [{\"name\": \"Changed\"}]}");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changed->isVisible(); }, 5000));
+    }
+}
+
 // The host's English translation names the default button in English for
 // an English user; without it the button keeps its own name.
 TEST_F(Editor, TheDefaultButtonSpeaksTheUsersLanguage)
