@@ -137,6 +137,34 @@ bool textReadsAlike(std::string_view text)
     return !startsWithByteOrderMark(text);
 }
 
+// Whether every byte is below 0x80, eight at a time: such text is Latin-1
+// as well as UTF-8, and QString::fromLatin1 widens it without the decoder's
+// checks.
+bool isAscii(std::string_view text)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    uint64_t bits = 0;
+    for (; end - at >= 8; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        bits |= word;
+    }
+    for (; at < end; ++at)
+        bits |= static_cast<unsigned char>(*at);
+    return (bits & UINT64_C(0x8080808080808080)) == 0;
+}
+
+// The text of valid UTF-8 as Qt decodes it; "" is empty but not null.
+QString textFrom(std::string_view bytes)
+{
+    if (bytes.empty())
+        return QString(QLatin1String(""));
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.data(), int(bytes.size()));
+    return QString::fromUtf8(bytes.data(), int(bytes.size()));
+}
+
 // QJsonValue::toString(): the text of a string, a null string otherwise; a
 // parsed "" is empty but not null. False where Qt would read the text
 // differently.
@@ -149,8 +177,7 @@ bool textOf(const element& value, QString& text)
     const std::string_view bytes = value.get_string().value_unsafe();
     if (!textReadsAlike(bytes))
         return false;
-    text = bytes.empty() ? QString(QLatin1String(""))
-                         : QString::fromUtf8(bytes.data(), int(bytes.size()));
+    text = textFrom(bytes);
     return true;
 }
 
@@ -192,12 +219,17 @@ bool fillRecord(ST_NODE& node, const element& value, ItemsMember* items)
     if (value.type() != element_type::OBJECT)
         return true;
     uint32_t seen = 0;
+    // The files hold the fields in the order of kFields, so the field after
+    // the last one found is tried first: one comparison a member, not a
+    // search through the list.
+    int expected = 0;
     const object members = value.get_object().value_unsafe();
     for (const auto member : members) {
         const std::string_view name = member.key;
         if (!textReadsAlike(name))
             return false;
-        const int index = fieldNamed(name);
+        const int index =
+            expected < kFieldCount && kFields[expected].name == name ? expected : fieldNamed(name);
         if (index < 0) {
             if (items == nullptr || name != "items")
                 continue;
@@ -211,6 +243,7 @@ bool fillRecord(ST_NODE& node, const element& value, ItemsMember* items)
         if ((seen & bit) != 0)
             return false;
         seen |= bit;
+        expected = index + 1;
         const Field& field = kFields[index];
         if (field.text == nullptr)
             node.*field.number = numberOf(member.value);
@@ -330,20 +363,22 @@ bool qtValueOf(const element& value, QJsonValue& result)
     return false;
 }
 
-// The entries of one level and the levels below, with ids in pre-order.
-bool readLevel(NavMap& nav, int parentId, const array& entries, int levelsLeft, int& nextId)
+// The entries of one level and the levels below, with ids in pre-order;
+// each record starts as a copy of fresh, whose empty strings it shares.
+bool readLevel(NavMap& nav, int parentId, const array& entries, int levelsLeft, int& nextId,
+               const ST_NODE& fresh)
 {
     NavList& list = childrenOf(nav, parentId, int(entries.size()));
     for (const element value : entries) {
         const int id = nextId++;
-        list.append(qMakePair(id, ST_NODE()));
+        list.append(qMakePair(id, fresh));
         ItemsMember children;
         if (!fillRecord(list.last().second, value, levelsLeft > 1 ? &children : nullptr))
             return false;
         if (!children.found || children.value.type() != element_type::ARRAY)
             continue;
         const array below = children.value.get_array().value_unsafe();
-        if (below.size() > 0 && !readLevel(nav, id, below, levelsLeft - 1, nextId))
+        if (below.size() > 0 && !readLevel(nav, id, below, levelsLeft - 1, nextId, fresh))
             return false;
     }
     return true;
@@ -552,6 +587,9 @@ FastRead FastReader::readButtonFile(QByteArray content, QString& separatorPath, 
     ButtonMap loaded;
     QString separator;
     bool separatorFound = false;
+    // A fresh record's six empty strings, built once for the file rather
+    // than once a button: copies share them.
+    const ST_NODE fresh;
     const object members = root.get_object().value_unsafe();
     for (const auto member : members) {
         const std::string_view name = member.key;
@@ -563,13 +601,12 @@ FastRead FastReader::readButtonFile(QByteArray content, QString& separatorPath, 
             separatorFound = true;
             continue;
         }
-        const QString key = name.empty() ? QString(QLatin1String(""))
-                                         : QString::fromUtf8(name.data(), int(name.size()));
+        const QString key = textFrom(name);
         // Files that this library wrote hold their buttons in key order, so
         // the end of the map is where most go; QMap checks the hint. A key
         // that is there already occurs twice.
         const int before = int(loaded.size());
-        const auto button = loaded.insert(loaded.constEnd(), key, ST_NODE());
+        const auto button = loaded.insert(loaded.constEnd(), key, fresh);
         if (loaded.size() == before || !fillRecord(*button, member.value, nullptr))
             return unsure();
     }
@@ -599,7 +636,10 @@ FastRead FastReader::readNavigationFile(QByteArray content, NavMap& nav)
         return FastRead::Loaded;
     NavMap loaded;
     int nextId = 0;
-    if (!readLevel(loaded, -1, topLevel, 3, nextId))
+    // A fresh record's six empty strings, built once for the file rather
+    // than once a record: copies share them.
+    const ST_NODE fresh;
+    if (!readLevel(loaded, -1, topLevel, 3, nextId, fresh))
         return unsure();
     nav.swap(loaded);
     return FastRead::Loaded;
